@@ -1,0 +1,92 @@
+// Program-wide state shared by the windows, the controller link and the worker threads.
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <cstdint>
+
+typedef uint8_t u8;
+typedef uint16_t u16;
+typedef uint32_t u32;
+typedef int32_t i32;
+typedef float f32;
+
+// Handles of the main window and the long-lived child windows, the language resource module
+// and the GUI character metrics used for all layouts.
+struct AppWindowsRecord {
+    HWND MainWindowHandle;
+    HWND InstructionWindow;
+    HWND ProfileWindow;
+    HWND CalibrationWindow;   // the placeholder banner shown during calibrations
+    HWND VisionWindow;
+    HWND VisionPanel;
+    HWND RunWindow;
+    HWND SetupWindow;
+    HWND CalWizardWindow;
+    HMODULE ResourceModule;   // language library, or the program's own module
+    int CharWidth;
+    int CharHeight;
+};
+extern AppWindowsRecord AppWindows;
+
+// Program-wide flags and modes.
+struct AppStateRecord {
+    // 0 until the first fatal report, then 1 for the rest of the run. Set with a
+    // compare-and-swap so that two threads failing at once show one box.
+    std::atomic<u32> FatalError;
+    std::atomic<u32> StartupRunning;
+    u32 BusyCursor;
+    u32 ActiveWizard;        // 0 none, 1 Run, 2 Setup, 3 Calibration
+    std::atomic<u32> RunControl;  // 0 run, 1 idle, 2 cancel, 3 stop, 4 cycle advance
+    u32 CameraSlideState;    // 0 home, 1 moving, 2 out
+    u32 CalibrationType;
+    u32 CalProfileMode;
+    u32 PreheaterType;       // 0 large, 1 small
+    u32 ExistingProcessOpen;
+    char InstructionPdfPath[MAX_PATH];
+    u32 BlowersOn;
+    u32 m_HeatersOffTime;
+};
+extern AppStateRecord AppState;
+
+// Registry values mirrored in memory at start-up.
+struct AppSettingsRecord {
+    u32 ActivePort;          // from "CommPort"; replaced by the port that discovery finds
+    u32 Operator;
+    u32 UseCentigrade;
+    u32 UseEnglishUnits;
+    u32 PuffTime;
+    u32 ManMode;
+    u32 PrehSurrSetPoint;
+    u32 Nitrogen;
+    u16 Language;
+    u32 ProcessAction;
+};
+extern AppSettingsRecord AppSettings;
+
+// The link's shared words: the exchange lock, the digital-input wait handed to the tick
+// thread, the stepper reply hand-off and the head position.
+struct LinkStateRecord {
+    HANDLE LinkMutex;
+    HANDLE InputWaitEvent;
+    std::atomic<u32> InputWaitInput;     // non-zero while a wait is posted; written last
+    std::atomic<u32> InputWaitExpected;
+    std::atomic<u32> InputWaitResult;    // the time-out in ms while posted, then the result
+    HANDLE StepperReplyEvent;            // created and closed by the Run window
+    std::atomic<u32> StepperReplyPending;
+    f32 HeadPosition;
+    f32 StepperSpeed;
+    u32 MoveTimeEstimate;
+};
+extern LinkStateRecord LinkState;
+
+// Latest readings and the shifts and corrections applied to them.
+struct TemperatureStateRecord {
+    f32 Readings[15];
+    f32 TcShifts[5];
+    f32 CjOffset;
+    f32 PreheatCorrections[5];
+    f32 ReflowCorrections[5];
+};
+extern TemperatureStateRecord TemperatureState;
