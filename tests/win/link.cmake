@@ -11,3 +11,10 @@ torvik_win_test(link_report_tests
 
 # Message boxes close at once inside a virtual desktop (see wine-run).
 set_tests_properties(link_report_tests PROPERTIES ENVIRONMENT TORVIK_WINE_DESKTOP=1280x1024)
+
+torvik_win_test(link_command_tests STATION
+  SOURCES ${_link_win}/link_command_test.cpp ${_link_win}/link_fixture.cpp
+  LIBS torvik_wintest_support
+  RESOURCES ${_link_res}
+  TIMEOUT 180)
+set_tests_properties(link_command_tests PROPERTIES ENVIRONMENT TORVIK_WINE_DESKTOP=1280x1024)
