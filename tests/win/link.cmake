@@ -18,3 +18,22 @@ torvik_win_test(link_command_tests STATION
   RESOURCES ${_link_res}
   TIMEOUT 180)
 set_tests_properties(link_command_tests PROPERTIES ENVIRONMENT TORVIK_WINE_DESKTOP=1280x1024)
+
+torvik_win_test(link_fault_tests STATION
+  SOURCES ${_link_win}/link_fault_test.cpp ${_link_win}/link_fixture.cpp
+  LIBS torvik_wintest_support
+  RESOURCES ${_link_res}
+  TIMEOUT 180)
+torvik_win_test(link_timeout_tests STATION
+  SOURCES ${_link_win}/link_timeout_test.cpp ${_link_win}/link_fixture.cpp
+  LIBS torvik_wintest_support
+  RESOURCES ${_link_res}
+  TIMEOUT 180)
+set_tests_properties(link_fault_tests link_timeout_tests PROPERTIES ENVIRONMENT TORVIK_WINE_DESKTOP=1280x1024)
+# The hang-up ends the simulated port for good: an executable of its own.
+torvik_win_test(link_hangup_tests STATION
+  SOURCES ${_link_win}/link_hangup_test.cpp ${_link_win}/link_fixture.cpp
+  LIBS torvik_wintest_support
+  RESOURCES ${_link_res}
+  TIMEOUT 120)
+set_tests_properties(link_hangup_tests PROPERTIES ENVIRONMENT TORVIK_WINE_DESKTOP=1280x1024)
