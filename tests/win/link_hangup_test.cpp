@@ -15,14 +15,6 @@ ULONGLONG ProcessCpuMs() {
     return (ticks(kernel) + ticks(user)) / 10000;
 }
 
-std::atomic<int> gLinkFreeAtBox{-1};
-void NoteWhetherLinkIsFree(const BoxRecord&) {
-    if (gLinkFreeAtBox.load() != -1) return;
-    DWORD r = WaitForSingleObject(LinkState.LinkMutex, 0);
-    gLinkFreeAtBox = r == WAIT_OBJECT_0 ? 1 : 0;
-    if (r == WAIT_OBJECT_0) ReleaseMutex(LinkState.LinkMutex);
-}
-
 TEST_F(HangupTest, ReaderWaitsOnAHungUpPortAndTheFailedWriteIsReportedAfterBothTries) {
     u32 in = 0;
     ASSERT_EQ(ReadDigitalInput(1, &in), 0u);
@@ -37,7 +29,7 @@ TEST_F(HangupTest, ReaderWaitsOnAHungUpPortAndTheFailedWriteIsReportedAfterBothT
     double share = static_cast<double>(ProcessCpuMs() - cpu0) / (GetTickCount() - wall0);
     EXPECT_LT(share, 0.10) << "process CPU share while idle on a hung-up port";
 
-    gLinkFreeAtBox = -1;
+    gMutexFreeAtBox = -1;
     SetBoxObserver(NoteWhetherLinkIsFree);
     DWORD start = GetTickCount();
     EXPECT_EQ(ReadDigitalInput(1, &in), 101u);
@@ -48,7 +40,7 @@ TEST_F(HangupTest, ReaderWaitsOnAHungUpPortAndTheFailedWriteIsReportedAfterBothT
     // The write failure is the first report and the one shown; the command's own (2,1) is
     // silent behind it.
     ExpectFatalClose(CommsText(36));
-    EXPECT_EQ(gLinkFreeAtBox.load(), 1);
+    EXPECT_EQ(gMutexFreeAtBox.load(), 1);
 }
 
 }  // namespace
