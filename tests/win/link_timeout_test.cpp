@@ -1,5 +1,6 @@
 // Replies that do not come in time: dropped, late, a silent controller. Each try waits the
 // full 2500 ms; the pauses and the final report follow.
+#include "link/serial_slots.h"
 #include "tests/win/link_fixture.h"
 
 namespace {
@@ -34,6 +35,24 @@ TEST_F(TimeoutTest, ReplyAfterTheTimeOutIsAFailureAndItsBytesStayForTheNextReade
     // Reopening the port empties its ring.
     ReopenPort();
     EXPECT_EQ(CommBytesAvailable(0), 0u);
+}
+
+TEST_F(TimeoutTest, HeaderWhoseBodyNeverCompletesTimesOutAndAcrossTheWrapToo) {
+    // The simulator sends whole replies, so the half reply is put into the quiet port's ring
+    // directly, as its reader thread would.
+    for (u32 offset : {0u, static_cast<u32>(0xFFFFFFFFu - 1000u - GetTickCount())}) {
+        SetTickOffsetForTest(offset);
+        for (u8 b : {0x06, 0x04, 0x2C, 0x01}) ASSERT_TRUE(CommSlot(0).Ring.Put(b));
+        u8 reply[kReplyBufferSize];
+        DWORD start = GetTickCount();
+        EXPECT_EQ(ReadReply(1, reply), static_cast<u32>(ReplyTimedOut));
+        DWORD took = GetTickCount() - start;
+        EXPECT_GE(took, 2490u);
+        EXPECT_LT(took, 2700u);
+        ReopenPort();
+    }
+    SetTickOffsetForTest(0);
+    ExpectNoBox();
 }
 
 TEST_F(TimeoutTest, SilentControllerFailsEveryTryAndNothingHangs) {
