@@ -125,7 +125,10 @@ std::string Station::FaultCommand(const std::vector<std::string>& w, double now)
         return "ok";
     }
     if (k == "silent" && w.size() == 2) return simple(silent_, true, "controller silent");
-    if (k == "hangup" && w.size() == 2) return simple(hangup_, true, "hang up the controller's port");
+    if (k == "hangup" && w.size() == 2) {
+        replies_.clear();  // nothing more leaves a port that is gone
+        return simple(hangup_, true, "hang up the controller's port");
+    }
     if (k == "overtemp" && w.size() == 3) {
         int v = SwitchWord(w[2], "on", "off");
         if (v < 0) return "err fault overtemp on|off";

@@ -25,6 +25,8 @@
 namespace {
 
 volatile sig_atomic_t g_stop = 0;
+// A control client that sends this much without a line end is not speaking the protocol.
+const size_t kMaxControlLine = 65536;
 void OnSignal(int) { g_stop = 1; }
 
 double Now() {
@@ -276,6 +278,7 @@ int main(int argc, char** argv) {
                 ssize_t n = read(c.fd, buf, sizeof buf);
                 if (n > 0) c.in.append(reinterpret_cast<char*>(buf), static_cast<size_t>(n));
                 else if (n == 0 || (errno != EAGAIN && errno != EINTR)) closed = true;
+                if (c.in.size() > kMaxControlLine && c.in.find('\n') == std::string::npos) closed = true;
             }
             size_t nl;
             while ((nl = c.in.find('\n')) != std::string::npos) {

@@ -427,6 +427,7 @@ Station::Result Station::Execute(uint8_t op, const uint8_t* d, uint8_t n, double
         if (n) return wrong();
         if (!stepper_.ReplyWaiting(now)) return {Ack(), "no stepper reply"};
         std::string t = stepper_.TakeReply();
+        if (t.size() > 255) t.resize(255);  // what one reply's length byte can carry
         return {Ack(reinterpret_cast<const uint8_t*>(t.data()), t.size()),
                 "stepper reply: " + Printable(t)};
     }
