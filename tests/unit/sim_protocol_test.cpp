@@ -213,3 +213,30 @@ TEST(SimPace, BytesLeaveAt19200Baud) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whatever arrives on the line, the controller recovers once the line has been quiet for 100 ms.
+TEST(SimFrames, RecoversFromArbitraryBytes) {
+    SimRig rig;
+    uint32_t seed = 12345;
+    auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<uint8_t>(seed >> 16);
+    };
+    for (int chunk = 0; chunk < 3000; ++chunk) {
+        Bytes b(1 + next() % 16);
+        for (uint8_t& x : b) x = next();
+        rig.station.Receive(1, b.data(), b.size(), rig.t);
+        Bytes ignored;
+        rig.Wait(0.002);
+        rig.station.TakeOutput(1, rig.t, ignored);
+    }
+    rig.Wait(0.2);
+    Bytes drained;
+    rig.station.TakeOutput(1, rig.t, drained);
+    EXPECT_EQ(rig.Request(12), kAck);  // back to the boot monitor, whatever the noise started
+    EXPECT_EQ(rig.Request(1), (Bytes{0x06, 0x01, 0x80, 0x79}));
+}
+
+}  // namespace
