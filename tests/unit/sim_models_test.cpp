@@ -77,7 +77,7 @@ TEST(SimStepper, RelativeMoveTakesItsTimeAndEchoesAtTheEnd) {
     EXPECT_EQ(rig.Request(14)[2] & 1, 0);
     rig.Wait(0.1);
     EXPECT_EQ(rig.Request(14)[2] & 1, 1);
-    EXPECT_DOUBLE_EQ(rig.station.stepper().Height(), 1.0);
+    EXPECT_EQ(rig.station.stepper().Height(), 1.0);
     EXPECT_EQ(rig.NextStepperReply(), Echo("MOVR +1.0"));
 
     // Down to the end of travel; the counter and the switch follow.
