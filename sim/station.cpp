@@ -317,7 +317,7 @@ void Station::ResetController(double now) {
     std::memset(drive_.analog, 0, sizeof drive_.analog);
     for (int i = 0; i < 5; ++i) {
         drive_.setPoint[i] = -300.0f;
-        drive_.mode[i] = 0;
+        drive_.mode[i] = 1;
     }
     stepper_.Reset(now);
 }
