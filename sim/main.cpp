@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <termios.h>
 #include <time.h>
@@ -99,6 +100,12 @@ int ListenTcp(int port, int& chosen) {
     return fd;
 }
 
+// Clears a leftover of an earlier run, but never a file of another kind someone put there.
+void RemoveIf(const std::string& path, mode_t type) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) == 0 && (st.st_mode & S_IFMT) == type) unlink(path.c_str());
+}
+
 int ListenUnix(const std::string& path) {
     int fd = socket(AF_UNIX, SOCK_STREAM, 0);
     if (fd < 0) return -1;
@@ -109,7 +116,7 @@ int ListenUnix(const std::string& path) {
         return -1;
     }
     std::strcpy(a.sun_path, path.c_str());
-    unlink(path.c_str());
+    RemoveIf(path, S_IFSOCK);
     if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd, 8) != 0) {
         close(fd);
         return -1;
@@ -198,7 +205,7 @@ int main(int argc, char** argv) {
         p.number = n;
         if (!OpenPort(p)) return Fail("cannot open a pseudo-terminal");
         p.link = linkDir + "/COM" + std::to_string(n);
-        unlink(p.link.c_str());
+        RemoveIf(p.link, S_IFLNK);
         if (symlink(p.slavePath.c_str(), p.link.c_str()) != 0) return Fail("cannot make the port symlink");
         ports.push_back(p);
     }
