@@ -323,7 +323,7 @@ void Station::ResetController(double now) {
 }
 
 Station::Result Station::AnalogReply(double now) {
-    (void)now;
+    thermal_.Advance(now, drive_);  // outputs switched in this same instant count already
     float v[16];
     for (int ch = 0; ch < 16; ++ch) {
         v[ch] = static_cast<float>(std::isnan(fixed_[ch]) ? thermal_.Channel(ch) : fixed_[ch]);

@@ -241,7 +241,6 @@ TEST(SimThermal, VacuumNeedsPumpClosedValvesAndComponent) {
         SimRig rig;
         rig.Control(c.component ? "component on" : "component off");
         rig.Request(7, {c.outputs0, 0, 0});
-        rig.Wait(1.0);
         double vacuum = Readings(rig)[9];
         EXPECT_EQ(vacuum < 100.0, c.low) << std::hex << int(c.outputs0) << " " << vacuum;
     }
