@@ -147,6 +147,13 @@ TEST(SimFaults, ReplyFaults) {
     rig.Control("fault short op=5");
     EXPECT_EQ(rig.Request(5), kAck);
 
+    // A refusal of the simulator's own stays as it is under a fault that spoils replies.
+    for (const char* f : {"fault badcheck", "fault overlength", "fault garbage", "fault short"}) {
+        rig.Control(f);
+        EXPECT_EQ(rig.Request(4), (Bytes{0x15, 0xE0})) << f;
+        EXPECT_EQ(rig.Request(1).size(), 4u) << f;  // and the fault is used up
+    }
+
     rig.Control("fault delay 3000 op=1");
     rig.station.Receive(1, SimRig::Frame(1).data(), 3, rig.t);
     Bytes late;
