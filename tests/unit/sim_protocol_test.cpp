@@ -174,6 +174,26 @@ TEST(SimFaults, ReplyFaults) {
     EXPECT_GE(faultLines, 9);
 }
 
+TEST(SimControl, RestartGivesAFreshStation) {
+    SimRig rig;
+    rig.Raw({0x03, 0x02, 0x82, 0x00, 0x79});
+    rig.Request(7, {0x02, 0x04, 0x00});
+    rig.Control("press up");
+    rig.StepperLine("MOVR +2.0");
+    rig.Control("fault drop 5");
+    EXPECT_EQ(rig.Control("restart"), "ok");
+    EXPECT_EQ(rig.Control("get status"), "ok 80");
+    EXPECT_EQ(rig.Control("get outputs"), "ok 00 00 00");
+    EXPECT_EQ(rig.Control("get inputs"), "ok 2C 01 00 04");
+    EXPECT_EQ(rig.Control("get camera").rfind("ok power=0", 0), 0u);
+    EXPECT_EQ(rig.Control("get counts"), "ok");
+    EXPECT_EQ(rig.Request(1), (Bytes{0x06, 0x01, 0x80, 0x79}));  // no drop fault left
+    EXPECT_EQ(rig.station.stepper().Height(), 0.0);
+    bool logged = false;
+    for (const std::string& l : rig.transcript) logged |= l.find("\"event\":\"restart\"") != std::string::npos;
+    EXPECT_TRUE(logged);
+}
+
 TEST(SimControl, RefusesMalformedCommands) {
     SimRig rig;
     for (const char* bad : {"", "press left", "input 14 1", "input 3 2", "temp 16 20", "fault refuse",
