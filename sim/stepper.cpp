@@ -70,7 +70,7 @@ void StepperDrive::Line(const std::string& line, double now) {
         if (mode_ == Mode::Idle) {
             Queue(line, now);
         } else {
-            if (mode_ == Mode::Move) Queue(activeLine_, now);
+            if (!activeLine_.empty()) Queue(activeLine_, now);  // the move it cuts short ends here
             mode_ = Mode::Stopping;
             activeLine_ = line;
         }
