@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "sim/station.h"
+#include "sim/text.h"
 #include "sim/usage.h"
 
 namespace {
@@ -129,6 +130,11 @@ int Fail(const char* what) {
     return 1;
 }
 
+int Usage(const char* what) {
+    std::fprintf(stderr, "stationsim: %s (see --help)\n", what);
+    return 2;
+}
+
 bool PortNumber(const char* text, int& n) {
     char* end = nullptr;
     long v = std::strtol(text, &end, 10);
@@ -156,21 +162,25 @@ int main(int argc, char** argv) {
         } else if (a == "--link" && more) {
             linkDir = argv[++i];
         } else if (a == "--controller-port" && more) {
-            if (!PortNumber(argv[++i], options.controllerPort)) return Fail("--controller-port takes 1-4");
+            if (!PortNumber(argv[++i], options.controllerPort)) return Usage("--controller-port takes 1-4");
         } else if (a == "--silent-port" && more) {
             int n = 0;
-            if (!PortNumber(argv[++i], n)) return Fail("--silent-port takes 1-4");
+            if (!PortNumber(argv[++i], n)) return Usage("--silent-port takes 1-4");
             options.silentPorts.push_back(n);
         } else if (a == "--control" && more) {
             controlPath = argv[++i];
         } else if (a == "--control-tcp" && more) {
-            controlTcp = std::atoi(argv[++i]);
+            long port = 0;
+            if (!sim::ParseInt(argv[++i], 10, port) || port < 0 || port > 65535) {
+                return Usage("--control-tcp takes a port number");
+            }
+            controlTcp = static_cast<int>(port);
         } else if (a == "--ready-file" && more) {
             readyFile = argv[++i];
         } else if (a == "--transcript" && more) {
             transcriptPath = argv[++i];
         } else if (a == "--head" && more) {
-            options.head = std::atof(argv[++i]);
+            if (!sim::ParseNumber(argv[++i], options.head)) return Usage("--head takes inches");
         } else {
             std::fprintf(stderr, "stationsim: unknown or incomplete option '%s' (see --help)\n", a.c_str());
             return 2;
