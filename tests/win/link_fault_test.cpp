@@ -137,3 +137,24 @@ TEST_F(FaultTest, OneTryCommandsReportTheirCodes) {
 }
 
 }  // namespace
+
+namespace {
+
+class RingTest : public StationTest {};
+
+TEST_F(RingTest, FullRingDropsBytesAndItsReaderThreadReportsIt) {
+    // Sixteen op 5 replies of 71 bytes each, none taken: more than the ring's 1024.
+    const u8 request[] = {0x05, 0x00, 0xFB};
+    ASSERT_TRUE(LinkBegin());
+    for (int i = 0; i < 16; ++i) ASSERT_EQ(WriteFrame(1, request, sizeof request), 1u);
+    LinkEnd();
+    // The reader thread shows the box and sends to the main window, so this thread pumps.
+    ASSERT_TRUE(WaitForBoxes(2, 15000)) << DescribeBoxes(RecordedBoxes());
+    EXPECT_NE(RecordedBoxes()[0].Thread, GetCurrentThreadId());
+    ExpectFatalClose(CommsText(33));
+    EXPECT_EQ(CommBytesAvailable(0), 1024u);
+    ReopenPort();
+    EXPECT_EQ(CommBytesAvailable(0), 0u);
+}
+
+}  // namespace
