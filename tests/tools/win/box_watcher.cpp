@@ -36,9 +36,18 @@ BOOL CALLBACK VisitWindow(HWND window, LPARAM) {
     if (pid != GetCurrentProcessId() || !IsWindowVisible(window)) return TRUE;
     char cls[16];
     if (!GetClassNameA(window, cls, sizeof cls) || lstrcmpA(cls, "#32770") != 0) return TRUE;
-    // Marked on the window itself: a later box may get a closed box's handle value.
-    if (GetPropA(window, kAnsweredProp)) return TRUE;
-    SetPropA(window, kAnsweredProp, reinterpret_cast<HANDLE>(1));
+    // Marked on the window itself (a later box may get a closed box's handle value), with the
+    // time of the last press: a press that comes while the box is still being set up can be
+    // lost, so a box that stays is pressed again.
+    if (HANDLE pressed = GetPropA(window, kAnsweredProp)) {
+        DWORD now = GetTickCount() | 1;
+        if (now - static_cast<DWORD>(reinterpret_cast<UINT_PTR>(pressed)) > 250) {
+            SetPropA(window, kAnsweredProp, reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(now)));
+            PostMessageA(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        }
+        return TRUE;
+    }
+    SetPropA(window, kAnsweredProp, reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(GetTickCount() | 1)));
     BoxRecord r;
     char text[1024];
     GetWindowTextA(window, text, sizeof text);
