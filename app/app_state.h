@@ -47,6 +47,7 @@ struct AppStateRecord {
     char InstructionPdfPath[MAX_PATH];
     u32 BlowersOn;
     u32 m_HeatersOffTime;
+    u32 StartupTick;         // tick count when the station part of the start-up began
 };
 extern AppStateRecord AppState;
 

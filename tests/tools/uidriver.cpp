@@ -1,0 +1,34 @@
+// A small command-line window driver for scripts (./run --screenshot): it runs in the same Wine
+// prefix as the program and looks at its windows from outside.
+//   uidriver wait-startup SECONDS   ends 0 when the start-up has ended (home screen or a box),
+//                                   printing "home" or "box: CAPTION: TEXT"; 1 after SECONDS
+//   uidriver windows                lists the top-level windows of every process
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "tests/tools/win/ui_driver.h"
+
+int main(int argc, char** argv) {
+    if (argc >= 3 && strcmp(argv[1], "wait-startup") == 0) {
+        DWORD limit = static_cast<DWORD>(atoi(argv[2])) * 1000;
+        UiBox box;
+        if (!WaitUntil([&] { return StartupEnded(0, &box); }, limit)) {
+            printf("timeout\n");
+            return 1;
+        }
+        if (box.Handle) printf("box: %s: %s\n", box.Caption.c_str(), box.Text.c_str());
+        else printf("home\n");
+        return 0;
+    }
+    if (argc >= 2 && strcmp(argv[1], "windows") == 0) {
+        for (const UiWindow& w : TopWindows(0))
+            printf("%p %s \"%s\"%s\n", static_cast<void*>(w.Handle), w.Class.c_str(), w.Title.c_str(),
+                   w.Visible ? " visible" : "");
+        return 0;
+    }
+    fprintf(stderr, "usage: uidriver wait-startup SECONDS | windows\n");
+    return 2;
+}
