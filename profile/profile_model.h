@@ -76,3 +76,15 @@ struct LineStyle {
 };
 static_assert(sizeof(LineStyle) == 12);
 static_assert(sizeof(LineStyle[2]) == 24);
+
+// The program's own one-curve clipboard, shared by all profile windows.
+struct ClipboardPoint {
+    u32 RelTimeMs;   // from the first point; 0 after the first point ends the curve
+    f32 Value;
+};
+struct ClipboardCurveRecord {
+    ClipboardPoint Points[ProfileSampleRows];
+    u32 Colour;
+    u32 PenStyle;
+    u32 Width;
+};
