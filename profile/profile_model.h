@@ -3,14 +3,8 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 
-typedef uint8_t u8;
-typedef uint16_t u16;
-typedef uint32_t u32;
-typedef int32_t i32;
-typedef int64_t i64;
-typedef float f32;
+#include "process/process_model.h"   // the integer types; profiles build on processes
 
 // Colours are stored as Windows COLORREF values (0x00BBGGRR); u32 keeps this header free of
 // windows.h, whose COLORREF is the same 32 bits.
