@@ -123,3 +123,35 @@ TEST(HexBlocks, ParseHexByteTakesEitherCase) {
 }
 
 }  // namespace
+
+namespace {
+
+// The program file that ships with the station: whole, merged to full blocks, with its gaps.
+TEST(HexBlocks, TheShippedProgramPlansCleanly) {
+    std::FILE* f = std::fopen(TORVIK_SOURCE_DIR "/station/Main.251", "rb");
+    ASSERT_NE(nullptr, f);
+    std::string text;
+    char buf[4096];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
+    std::fclose(f);
+    DownloadPlan plan = PlanDownload(text);
+    ASSERT_EQ(ParseResult::Ok, plan.Result);
+    size_t data = 0, gaps = 0;
+    for (size_t i = 0; i < plan.Blocks.size(); ++i) {
+        const auto& b = plan.Blocks[i];
+        EXPECT_LE(b[1], 228);
+        EXPECT_TRUE(frame::SumsToZero(b.data(), b.size()));
+        data += b[1] - 2u;
+        if (i > 0) {
+            const auto& prev = plan.Blocks[i - 1];
+            if (BlockAddress(prev) + prev[1] - 2u != BlockAddress(b)) ++gaps;
+            else EXPECT_EQ(226, prev[1]) << "a block that is followed on must be full";
+        }
+    }
+    EXPECT_EQ(27640u, data);
+    EXPECT_EQ(2u, gaps);
+    EXPECT_EQ(0x8000u, BlockAddress(plan.Blocks[0]));
+    EXPECT_EQ(0x82, plan.Blocks[0][5]);  // reset vector: jump to 0x8200
+}
+
+}  // namespace
