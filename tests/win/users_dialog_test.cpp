@@ -55,6 +55,18 @@ void Type(HWND dialog, int id, const char* text) {
 
 void Press(HWND dialog, int id) { PostMessageA(GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
 
+// Types the fields given (nullptr leaves a field as it is) and presses OK.
+void Submit(HWND dialog, const char* login, const char* password, const char* confirm = nullptr) {
+    const struct {
+        int id;
+        const char* text;
+    } fields[] = {{IDC_USER_LOGIN, login}, {IDC_USER_PASSWORD, password}, {IDC_USER_CONFIRM, confirm}};
+    for (const auto& field : fields)
+        if (field.text)
+            Type(dialog, field.id, field.text);
+    Press(dialog, IDOK);
+}
+
 bool WaitGone(HWND window) {
     for (DWORD start = GetTickCount(); GetTickCount() - start < WaitMs; Sleep(20))
         if (!IsWindow(window) || !IsWindowVisible(window))
@@ -114,18 +126,12 @@ TEST_F(UsersTest, LoginDialogRefusesAWrongPasswordThenAcceptsAnOperator) {
     Box wrong, otherCase;
     std::string passwordAfterRefusal;
     INT_PTR result = RunDriven("Login", ShowLoginDialog, [&](HWND dialog) {
-        Type(dialog, IDC_USER_LOGIN, "op");
-        Type(dialog, IDC_USER_PASSWORD, "secret2");
-        Press(dialog, IDOK);
+        Submit(dialog, "op", "secret2");
         wrong = Refusal(dialog);
         passwordAfterRefusal = TextOf(GetDlgItem(dialog, IDC_USER_PASSWORD));
-        Type(dialog, IDC_USER_LOGIN, "OP");
-        Type(dialog, IDC_USER_PASSWORD, "Secret1");
-        Press(dialog, IDOK);
+        Submit(dialog, "OP", "Secret1");
         otherCase = Refusal(dialog);
-        Type(dialog, IDC_USER_LOGIN, "op");
-        Type(dialog, IDC_USER_PASSWORD, "Secret1");
-        Press(dialog, IDOK);
+        Submit(dialog, "op", "Secret1");
     });
     EXPECT_EQ(wrong.caption, "Password");
     EXPECT_EQ(wrong.text, WrongText);
@@ -153,9 +159,7 @@ TEST_F(UsersTest, LoginDialogGivesServiceAndEngineerRightsAndCancelGivesNone) {
         UserSession.EditRights = 0;
         UserSession.AccessLevel = 9;
         INT_PTR result = RunDriven("Login", ShowLoginDialog, [&](HWND dialog) {
-            Type(dialog, IDC_USER_LOGIN, c.login);
-            Type(dialog, IDC_USER_PASSWORD, c.password);
-            Press(dialog, IDOK);
+            Submit(dialog, c.login, c.password);
         });
         EXPECT_EQ(result, 1);
         EXPECT_STREQ(CurrentUserName(), c.login);
@@ -181,19 +185,11 @@ TEST_F(UsersTest, AddUserDialogChecksConfirmationAndRefusesAnExistingLogin) {
     INT_PTR result = RunDriven("Login and Passworg change", ShowAddUser, [&](HWND dialog) {
         operatorFirst = IsDlgButtonChecked(dialog, IDC_USER_OPERATOR) == BST_CHECKED;
         engineerFirst = IsDlgButtonChecked(dialog, IDC_USER_ENGINEER) == BST_CHECKED;
-        Type(dialog, IDC_USER_LOGIN, "newbie");
-        Type(dialog, IDC_USER_PASSWORD, "Tulip-9");
-        Type(dialog, IDC_USER_CONFIRM, "Tulip-8");
-        Press(dialog, IDOK);
+        Submit(dialog, "newbie", "Tulip-9", "Tulip-8");
         differs = Refusal(dialog);
-        Type(dialog, IDC_USER_PASSWORD, "");
-        Type(dialog, IDC_USER_CONFIRM, "");
-        Press(dialog, IDOK);
+        Submit(dialog, nullptr, "", "");
         empty = Refusal(dialog);
-        Type(dialog, IDC_USER_LOGIN, "taken");
-        Type(dialog, IDC_USER_PASSWORD, "Tulip-9");
-        Type(dialog, IDC_USER_CONFIRM, "Tulip-9");
-        Press(dialog, IDOK);
+        Submit(dialog, "taken", "Tulip-9", "Tulip-9");
         exists = Refusal(dialog);
         Type(dialog, IDC_USER_LOGIN, "newbie");
         SendDlgItemMessageA(dialog, IDC_USER_ENGINEER, BM_CLICK, 0, 0);
@@ -228,10 +224,7 @@ TEST_F(UsersTest, AddUserDialogRefusesATwentyFirstUser) {
     LoadUserList();
     Box full;
     INT_PTR result = RunDriven("Login and Passworg change", ShowAddUser, [&](HWND dialog) {
-        Type(dialog, IDC_USER_LOGIN, "u20");
-        Type(dialog, IDC_USER_PASSWORD, "pw");
-        Type(dialog, IDC_USER_CONFIRM, "pw");
-        Press(dialog, IDOK);
+        Submit(dialog, "u20", "pw", "pw");
         full = Refusal(dialog);
         Press(dialog, IDCANCEL);
     });

@@ -66,6 +66,50 @@ TEST_F(UsersTest, LoginsAreCheckedExactlyAndGiveTheirLevels) {
     EXPECT_FALSE(Contains(std::vector<u8>(stored, stored + size), Service3));
 }
 
+// Runs the installation tool with the text on its standard input; its exit code, or -1.
+DWORD RunServiceTool(const char* args, const char* input) {
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+    HANDLE read = nullptr, write = nullptr;
+    if (!CreatePipe(&read, &write, &inherit, 0))
+        return DWORD(-1);
+    SetHandleInformation(write, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = read;
+    startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    std::string command = "\"" + ProgramFile("..\\tvk-service-login.exe") + "\" " + args;
+    PROCESS_INFORMATION process = {};
+    BOOL started = CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                  nullptr, &startup, &process);
+    CloseHandle(read);
+    DWORD written = 0;
+    WriteFile(write, input, DWORD(std::strlen(input)), &written, nullptr);
+    CloseHandle(write);
+    if (!started)
+        return DWORD(-1);
+    DWORD code = DWORD(-1);
+    if (WaitForSingleObject(process.hProcess, 30000) == WAIT_OBJECT_0)
+        GetExitCodeProcess(process.hProcess, &code);
+    else
+        TerminateProcess(process.hProcess, 1);
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+    return code;
+}
+
+TEST_F(UsersTest, InstallationToolProvisionsTheServiceLogin) {
+    EXPECT_EQ(RunServiceTool("4", "1234567\n"), 2u);
+    EXPECT_EQ(RunServiceTool("2", "\n"), 2u);
+    ASSERT_EQ(RunServiceTool("2", "52917\r\n"), 0u);
+    UserEntry e = Entry("Qmark", "52917");
+    EXPECT_EQ(VerifyLogin(e), 1);
+    EXPECT_EQ(e.Level, 2);
+    UserEntry three = Entry("Qmark", "52917\r");
+    EXPECT_EQ(VerifyLogin(three), 0) << "the line end is not part of the password";
+}
+
 TEST_F(UsersTest, ServiceLoginAcceptsNothingWithoutItsSettings) {
     ASSERT_EQ(AddUser(Entry("Qmark", "listed", 1)), 1);
     UserEntry e = Entry("Qmark", Service3);
