@@ -101,6 +101,18 @@ std::string Station::Control(const std::string& raw, double now) {
         stepper_.PlaceHead(h);
         return "ok";
     }
+    if (c == "restart" && w.size() == 1) {
+        // Back to how the simulator started, for a test that wants a fresh station; the ports,
+        // a hang-up and the transcript stay as they are.
+        auto sink = std::move(transcript_);
+        bool hungUp = hangup_;
+        *this = Station(options_);
+        transcript_ = std::move(sink);
+        hangup_ = hungUp;
+        Advance(now);
+        LogEvent("restart", "text", "station back to its start state", now);
+        return "ok";
+    }
     if (c == "fault") return FaultCommand(w, now);
     if (c == "get") return GetCommand(w, now);
     return kUsage;
