@@ -4,9 +4,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/activity_log.h"
 #include "app/child_windows.h"
 #include "app/messages.h"
+#include "app/settings_store.h"
 #include "app/startup.h"
+#include "app/users.h"
+#include "link/link.h"
+#include "process/process_files.h"
 #include "resources/app_ids.h"
 
 const char kProgramVersion[] = "2.03.25";
@@ -136,7 +141,7 @@ void OnCommand(HWND hwnd, WPARAM wParam, LPARAM lParam) {
     case IDM_PROCESS_SETUP: BeginProcessSetup(); break;
     case CmdSystemSetup:
     case IDM_SYSTEM_SETUP:
-        RunSystemSetupFromMenu();
+        // The System Setup sheet comes with its own pages; a calibration chosen there starts here.
         if (AppState.CalibrationType) BeginCalibration();
         break;
     case CmdProfileRadio:
@@ -229,6 +234,63 @@ void ShowHomeScreen() {
     ShowWindow(MainWindow.RunButtonHandle, SW_SHOW);
     ShowWindow(MainWindow.SetupButtonHandle, SW_SHOW);
     ShowWindow(MainWindow.SystemSetupButtonHandle, SW_SHOW);
+}
+
+void SelectProcessAndRun(u32 mode) {
+    char text[128];
+    LoadText(IDS_PROCESS_RUN, text, sizeof text);
+    SetWindowTextA(MainWindow.ModeNoticeHandle, text);
+    EnterWizardMode();
+
+    u32 size = sizeof AppSettings.PuffTime;
+    if (!ReadRegistryValue("PuffTime", &AppSettings.PuffTime, &size)) {
+        ReportError(9, 4);
+        AppSettings.PuffTime = 500;
+    }
+    char path[MAX_PATH] = {};
+    ReadRegistryText("ProcessLastUsed", path, sizeof path);
+
+    u32 loaded = 0;
+    ProcessRecord& process = CurrentProcess;
+    if (mode == 0) {
+        u32 action = 2;  // the first-run default: the operator picks the file
+        size = sizeof action;
+        ReadRegistryValue("ProcessAction", &action, &size);
+        if (action == 0) {
+            path[0] = '\0';
+            ReadRegistryText("ProcessDefault", path, sizeof path);
+            if (path[0]) loaded = ReadProcessFile(path, &process.Header, process.StepTable);
+        } else if (action == 1) {
+            if (path[0]) loaded = ReadProcessFile(path, &process.Header, process.StepTable);
+        } else if (action == 2) {
+            loaded = OpenProcessFile(AppWindows.MainWindowHandle, path, sizeof path);
+        }
+    } else if (mode == 1) {
+        loaded = ReadProcessFile(path, &process.Header, process.StepTable);
+    } else {
+        loaded = OpenProcessFile(AppWindows.MainWindowHandle, path, sizeof path);
+    }
+
+    if (!loaded) {
+        char empty[MAX_PATH] = {};
+        WriteRegistryValue("ProcessLastUsed", empty, sizeof empty);
+        ShowHomeScreen();
+        return;
+    }
+    char fileName[sizeof process.Header.FileName + 1];
+    memcpy(fileName, process.Header.FileName, sizeof process.Header.FileName);
+    fileName[sizeof process.Header.FileName] = '\0';
+    const char* name = strrchr(fileName, '\\');
+    name = name ? name + 1 : fileName;
+    char title[512];
+    int length = GetWindowTextA(AppWindows.MainWindowHandle, title, sizeof title);
+    snprintf(title + length, sizeof title - length, " - [%s]", name);
+    SetWindowTextA(AppWindows.MainWindowHandle, title);
+    if (AppWindows.RunWindow) {
+        ShowWindow(AppWindows.RunWindow, SW_SHOW);
+        SendMessageA(AppWindows.RunWindow, WM_COMMAND, CmdStartRun, 0);
+    }
+    WriteRegistryValue("ProcessLastUsed", path, sizeof path);
 }
 
 void BeginProcessSetup() {

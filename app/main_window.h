@@ -29,6 +29,7 @@ LRESULT CALLBACK MainWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 void CreateHomeScreen(HWND hwnd);
 void EnterWizardMode();
 void ShowHomeScreen();
+void SelectProcessAndRun(u32 mode);
 void BeginProcessSetup();
 void BeginCalibration();
 void SetMainTitle(HWND hwnd);
