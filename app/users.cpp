@@ -7,12 +7,7 @@
 
 #include "app/password_hash.h"
 #include "app/program_dir.h"
-#if __has_include("app/settings_store.h")
 #include "app/settings_store.h"
-#else
-u32 ReadRegistryValue(const char* name, void* buffer, u32* count);
-u32 WriteRegistryValue(const char* name, const void* data, u32 count);
-#endif
 #include "resources/users_ids.h"
 
 UserSessionRecord UserSession;
