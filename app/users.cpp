@@ -146,10 +146,11 @@ int UserList::Load() {
 }
 
 int UserList::Save() {
-    // Old clear entries are hashed before anything is written, so no password reaches the
-    // file in the clear.
+    // Old clear entries are hashed before anything is written; when one cannot be, nothing is
+    // written, so no password reaches the file in the clear and the file keeps what it had.
     for (i32 i = 0; i < m_Contents.Count; ++i)
-        HashPasswordField(m_Contents.Entries[i].Password);
+        if (!HashPasswordField(m_Contents.Entries[i].Password))
+            return 0;
     char path[MAX_PATH];
     if (!ProgramFilePath(UserFileName, path, sizeof path))
         return 0;
@@ -206,7 +207,8 @@ int UserList::Verify(UserEntry& entry) {
         UserEntry& user = m_Contents.Entries[i];
         if (!SameText(user.Login, entry.Login) || !PasswordFieldMatches(entry.Password, user.Password))
             continue;
-        // An old clear entry is accepted this once and kept hashed from now on.
+        // An old clear entry is accepted this once and kept hashed from now on (should hashing
+        // fail, the next save tries again).
         HashPasswordField(user.Password);
         entry.Level = user.Level;
         m_Current = user;
