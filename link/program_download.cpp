@@ -1,0 +1,122 @@
+// Controller program download: the program file read into blocks, each block sent with its
+// resends, then the start frame, all under one hold of the link.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "link/hex_blocks.h"
+#include "link/link.h"
+#include "link/station.h"
+
+namespace {
+
+constexpr u32 ResendCount = 5;
+constexpr DWORD ResendPauseMs = 1010;
+
+// Failure codes of a block's first try, by outcome of the exchange.
+u32 BlockFailureCode(u32 outcome, bool lastBlock) {
+    if (outcome == ExchangeBadCheck) return 11;
+    // The block sent at the end record has one code for every failed read.
+    if (lastBlock) return 21;
+    switch (outcome) {
+        case ReplyRefusedEB: return 13;
+        case ReplyRefused: return 14;
+        case ReplyTimedOut: return 15;
+        default: return 12;
+    }
+}
+
+u32 SendBlock(const std::vector<u8>& block, u8* reply) {
+    return ExchangeOnce(block[0], block.data() + 2, block[1], reply);
+}
+
+u32 ResendFrameOnce(const std::vector<u8>& block, u8* reply) {
+    Sleep(ResendPauseMs);
+    return SendBlock(block, reply) == 0;
+}
+
+// 0 when one of up to five resends went through; otherwise (2, code) is raised (held back
+// until the link is released) and the result is non-zero.
+u32 ResendFrame(const std::vector<u8>& block, u8* reply, u32 code) {
+    for (u32 i = 0; i < ResendCount; ++i)
+        if (ResendFrameOnce(block, reply)) return 0;
+    ReportError(2, code);
+    return 1;
+}
+
+bool ReadWholeFile(const char* path, std::string* text) {
+    std::FILE* f = std::fopen(path, "rb");
+    if (!f) return false;
+    char buf[8192];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text->append(buf, n);
+    bool ok = !std::ferror(f);
+    std::fclose(f);
+    return ok;
+}
+
+bool HasDirectory(const char* name) { return std::strpbrk(name, "\\/:") != nullptr; }
+
+}  // namespace
+
+void ProgramFilePath(const char* fileName, char* path, u32 size) {
+    if (size == 0) return;
+    if (HasDirectory(fileName)) {
+        std::snprintf(path, size, "%s", fileName);
+        return;
+    }
+    // The program may be started from any directory; its controller program lies beside it.
+    char module[MAX_PATH];
+    DWORD n = GetModuleFileNameA(nullptr, module, sizeof module);
+    if (n == 0 || n >= sizeof module) {
+        std::snprintf(path, size, "%s", fileName);
+        return;
+    }
+    char* slash = std::strrchr(module, '\\');
+    if (slash) slash[1] = '\0';
+    else module[0] = '\0';
+    std::snprintf(path, size, "%s%s", module, fileName);
+}
+
+u32 StartFirmware() {
+    static const u8 startAddress[2] = {0x82, 0x00};
+    u8 reply[kReplyBufferSize];
+    u32 outcome = ExchangeOnce(3, startAddress, sizeof startAddress, reply);
+    if (outcome == 0) return 1;
+    ReportError(2, BlockFailureCode(outcome, false));
+    return 0;
+}
+
+u32 DownloadFirmware(const char* fileName, u32 start) {
+    char path[MAX_PATH];
+    ProgramFilePath(fileName, path, sizeof path);
+    std::string text;
+    if (!ReadWholeFile(path, &text)) {
+        ReportError(1, 2);
+        return LinkDownloadFailed;
+    }
+    if (!LinkBegin()) return LinkLostController;
+
+    // A file that ends before its end record is a damaged program: none of it is sent.
+    hexdl::DownloadPlan plan = hexdl::PlanDownload(text);
+    bool failed = plan.Result != hexdl::ParseResult::Ok;
+    u8 reply[kReplyBufferSize];
+    for (size_t i = 0; !failed && i < plan.Blocks.size(); ++i) {
+        u32 outcome = SendBlock(plan.Blocks[i], reply);
+        if (outcome == 0) continue;
+        bool last = i + 1 == plan.Blocks.size();
+        failed = ResendFrame(plan.Blocks[i], reply, BlockFailureCode(outcome, last)) != 0;
+    }
+    if (failed) {
+        LinkEnd();
+        ReportError(2, 9);
+        return LinkDownloadFailed;
+    }
+    if (start && !StartFirmware()) {
+        LinkEnd();
+        ReportError(2, 10);
+        return LinkExecuteFailed;
+    }
+    LinkEnd();
+    return LinkOk;
+}
