@@ -77,8 +77,6 @@ int HashPasswordField(char field[UserTextSize]) {
     int hashed = HashPassword(field, &record);
     if (hashed)
         StorePasswordRecord(record, field);
-    else
-        MakeUnusablePasswordField(field);
     SecureZeroMemory(&record, sizeof record);
     return hashed;
 }

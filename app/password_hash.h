@@ -18,5 +18,5 @@ int CheckPasswordRecord(const char* password, const PasswordHashRecord& record);
 int PasswordFieldMatches(const char* password, const char field[UserTextSize]);
 
 // Replaces an old clear text in the field by its hash; a hashed or unusable field stays.
-// Returns 0 only when hashing failed (the field is then unusable, never left in the clear).
+// Returns 0 only when hashing failed; the field is then left as it was.
 int HashPasswordField(char field[UserTextSize]);

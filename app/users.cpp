@@ -7,12 +7,7 @@
 
 #include "app/password_hash.h"
 #include "app/program_dir.h"
-#if __has_include("app/settings_store.h")
 #include "app/settings_store.h"
-#else
-u32 ReadRegistryValue(const char* name, void* buffer, u32* count);
-u32 WriteRegistryValue(const char* name, const void* data, u32 count);
-#endif
 #include "resources/users_ids.h"
 
 UserSessionRecord UserSession;
@@ -151,10 +146,11 @@ int UserList::Load() {
 }
 
 int UserList::Save() {
-    // Old clear entries are hashed before anything is written, so no password reaches the
-    // file in the clear.
+    // Old clear entries are hashed before anything is written; when one cannot be, nothing is
+    // written, so no password reaches the file in the clear and the file keeps what it had.
     for (i32 i = 0; i < m_Contents.Count; ++i)
-        HashPasswordField(m_Contents.Entries[i].Password);
+        if (!HashPasswordField(m_Contents.Entries[i].Password))
+            return 0;
     char path[MAX_PATH];
     if (!ProgramFilePath(UserFileName, path, sizeof path))
         return 0;
@@ -211,7 +207,8 @@ int UserList::Verify(UserEntry& entry) {
         UserEntry& user = m_Contents.Entries[i];
         if (!SameText(user.Login, entry.Login) || !PasswordFieldMatches(entry.Password, user.Password))
             continue;
-        // An old clear entry is accepted this once and kept hashed from now on.
+        // An old clear entry is accepted this once and kept hashed from now on (should hashing
+        // fail, the next save tries again).
         HashPasswordField(user.Password);
         entry.Level = user.Level;
         m_Current = user;

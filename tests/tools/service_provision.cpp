@@ -4,12 +4,7 @@
 #include <windows.h>
 
 #include "app/password_hash.h"
-#if __has_include("app/settings_store.h")
 #include "app/settings_store.h"
-#else
-u32 ReadRegistryValue(const char* name, void* buffer, u32* count);
-u32 WriteRegistryValue(const char* name, const void* data, u32 count);
-#endif
 #include "app/users.h"
 
 int ProvisionServicePassword(int level, const char* password) {

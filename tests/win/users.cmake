@@ -1,5 +1,3 @@
-# The settings store is needed to link these.
-if(EXISTS ${CMAKE_SOURCE_DIR}/app/settings_store.cpp)
 torvik_win_test(users_win_test
   SOURCES ${CMAKE_SOURCE_DIR}/tests/win/users_list_test.cpp
           ${CMAKE_SOURCE_DIR}/tests/win/users_dialog_test.cpp
@@ -15,4 +13,4 @@ set_target_properties(users_win_test PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE
 add_executable(tvk-service-login ${CMAKE_SOURCE_DIR}/tests/tools/tvk-service-login.cpp
                ${CMAKE_SOURCE_DIR}/tests/tools/service_provision.cpp)
 target_link_libraries(tvk-service-login PRIVATE torvik)
-endif()
+add_dependencies(users_win_test tvk-service-login)

@@ -1,6 +1,7 @@
 // The login and add-user dialogs driven as an operator would: typing, OK, the refusal box.
 #include "tests/win/users_support.h"
 
+#include <atomic>
 #include <functional>
 #include <thread>
 
@@ -95,19 +96,30 @@ Box Refusal(HWND owner) {
     return box;
 }
 
-// Runs a modal dialog on this thread while the script drives it from another; a script that
-// loses its way cancels the dialog, so the test fails instead of hanging.
+BOOL CALLBACK CancelDialog(HWND window, LPARAM) {
+    char cls[64] = "";
+    GetClassNameA(window, cls, sizeof cls);
+    if (!std::strcmp(cls, "#32770"))
+        PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
+    return TRUE;
+}
+
+// Runs a modal dialog on this thread while the script drives it from another. Whatever the
+// script leaves open (a dialog it never found, a box it did not expect) is cancelled after the
+// bound, so a lost script fails the test instead of hanging it.
 INT_PTR RunDriven(const char* title, const std::function<INT_PTR()>& show,
                   const std::function<void(HWND)>& script) {
+    std::atomic<bool> shown{false};
+    DWORD thread = GetCurrentThreadId();
     std::thread driver([&] {
-        HWND dialog = WaitForDialog(title);
-        if (!dialog)
-            return;
-        script(dialog);
-        if (IsWindow(dialog) && IsWindowVisible(dialog) && !WaitGone(dialog))
-            PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+        if (HWND dialog = WaitForDialog(title))
+            script(dialog);
+        for (DWORD start = GetTickCount(); !shown; Sleep(20))
+            if (GetTickCount() - start > WaitMs)
+                EnumThreadWindows(thread, CancelDialog, 0);
     });
     INT_PTR result = show();
+    shown = true;
     driver.join();
     return result;
 }

@@ -5,13 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "tests/tools/service_provision.h"
-
-#if __has_include("app/settings_store.h")
 #include "app/settings_store.h"
-#else
-u32 ReadRegistryValue(const char* name, void* buffer, u32* count);
-#endif
+#include "tests/tools/service_provision.h"
 
 namespace {
 

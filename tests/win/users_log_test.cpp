@@ -1,6 +1,8 @@
 // The activity log as it lands in "Tvk.log" beside the program.
 #include "tests/win/users_support.h"
 
+#include "tests/tools/service_provision.h"
+
 namespace {
 
 LogTime FixedStart() { return {2, 3, 2008, 9, 5, 7}; }
@@ -46,6 +48,28 @@ TEST(ActivityLogFile, LogsTheLocalTimeWhenNoClockIsSet) {
     EXPECT_EQ(text.rfind("\r\n\r\n\r\n\r\n", 0), 0u);
     EXPECT_NE(text.find(date), std::string::npos) << text;
     EXPECT_NE(text.find(" : Finish\r\n"), std::string::npos);
+    DeleteFileA(path.c_str());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(UsersTest, LoginLineNamesTheServiceLoginAndNoPassword) {
+    const std::string path = ProgramFile("Tvk.log");
+    DeleteFileA(path.c_str());
+    ASSERT_EQ(ProvisionServicePassword(3, "7731905"), 1);
+    UserEntry e = Entry("Qmark", "7731905");
+    ASSERT_EQ(VerifyLogin(e), 1);
+    SetLogClock(FixedStart);
+    LogLaunch();
+    LogLogin(CurrentUserName());
+    LogFinish();
+    SetLogClock(nullptr);
+    std::vector<u8> file = ReadBytes(path);
+    std::string text(file.begin(), file.end());
+    EXPECT_NE(text.find("\r\n2/3/2008  9:05:07  Login  Qmark\r\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("7731905"), std::string::npos);
     DeleteFileA(path.c_str());
 }
 
