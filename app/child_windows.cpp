@@ -5,6 +5,7 @@
 
 #include "app/app_state.h"
 #include "app/main_window.h"
+#include "process/run_window.h"
 #include "resources/app_ids.h"
 
 namespace {
@@ -15,7 +16,28 @@ LRESULT CALLBACK ProfileWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
     return DefWindowProcA(hwnd, msg, wParam, lParam);
 }
 
+// The wizard windows live inside the instruction window for the whole run. The Run window
+// comes first: its tick thread serves every stepper line, the start-up homing included.
+void CreateWizardWindows(HWND instruction) {
+    WNDCLASSA wc = {};
+    wc.style = CS_HREDRAW | CS_VREDRAW;
+    wc.lpfnWndProc = RunWizardWndProc;
+    wc.hInstance = AppWindows.ResourceModule;
+    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    wc.lpszClassName = "RunWindowClass";
+    RegisterClassA(&wc);
+    RECT rc;
+    GetClientRect(instruction, &rc);
+    AppWindows.RunWindow = CreateWindowExA(0, "RunWindowClass", "", WS_CHILD | WS_DLGFRAME, 0, 0, rc.right,
+                                           rc.bottom, instruction, nullptr, AppWindows.ResourceModule, nullptr);
+}
+
 LRESULT CALLBACK InstructionWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_CREATE) {
+        CreateWizardWindows(hwnd);
+        return 0;
+    }
     return DefWindowProcA(hwnd, msg, wParam, lParam);
 }
 

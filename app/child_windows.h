@@ -8,3 +8,4 @@ LRESULT CALLBACK ProfileClWindowProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK InstructionWndProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK VisionWindowProc(HWND, UINT, WPARAM, LPARAM);
 void PaintCalibrationBanner(HDC dc, HWND hwnd);
+void CreateWizardWindows(HWND instruction);
