@@ -13,19 +13,15 @@
 
 namespace {
 
+std::string Program(const char* path) {
+    std::string text;
+    hexdl::ReadProgramFile(path, &text);
+    return text;
+}
+
 constexpr double SecondsPerByte = 10.0 / 19200.0;  // start bit, 8 data bits, stop bit
 constexpr unsigned ReplyBytes = 3;                   // 06 00 FA
 constexpr int Runs = 3;
-
-std::string ReadText(const char* path) {
-    std::string text;
-    if (std::FILE* f = std::fopen(path, "rb")) {
-        char buf[8192];
-        for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
-        std::fclose(f);
-    }
-    return text;
-}
 
 double Now() {
     LARGE_INTEGER t, f;
@@ -39,7 +35,7 @@ double Now() {
 int main() {
     char path[MAX_PATH];
     ProgramFilePath(ControllerProgramFile, path, sizeof path);
-    hexdl::DownloadPlan plan = hexdl::PlanDownload(ReadText(path));
+    hexdl::DownloadPlan plan = hexdl::PlanDownload(Program(path));
     if (plan.Result != hexdl::ParseResult::Ok) {
         std::printf("download_bench: %s is not a whole program\n", path);
         return 1;

@@ -44,17 +44,6 @@ u32 ResendFrame(const std::vector<u8>& block, u8* reply, u32 code) {
     return 1;
 }
 
-bool ReadWholeFile(const char* path, std::string* text) {
-    std::FILE* f = std::fopen(path, "rb");
-    if (!f) return false;
-    char buf[8192];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text->append(buf, n);
-    bool ok = !std::ferror(f);
-    std::fclose(f);
-    return ok;
-}
-
 bool HasDirectory(const char* name) { return std::strpbrk(name, "\\/:") != nullptr; }
 
 }  // namespace
@@ -91,7 +80,7 @@ u32 DownloadFirmware(const char* fileName, u32 start) {
     char path[MAX_PATH];
     ProgramFilePath(fileName, path, sizeof path);
     std::string text;
-    if (!ReadWholeFile(path, &text)) {
+    if (!hexdl::ReadProgramFile(path, &text)) {
         ReportError(1, 2);
         return LinkDownloadFailed;
     }

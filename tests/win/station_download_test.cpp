@@ -10,13 +10,9 @@
 
 namespace {
 
-std::string ReadText(const char* path) {
+std::string Program(const char* path) {
     std::string text;
-    if (std::FILE* f = std::fopen(path, "rb")) {
-        char buf[8192];
-        for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
-        std::fclose(f);
-    }
+    hexdl::ReadProgramFile(path, &text);
     return text;
 }
 
@@ -62,7 +58,7 @@ TEST_F(Download, TheShippedProgramGoesOutInMergedBlocksAndStartsLast) {
     GetModuleFileNameA(nullptr, exe, sizeof exe);
     std::string beside = exe;
     beside = beside.substr(0, beside.rfind('\\') + 1) + "Main.251";
-    hexdl::DownloadPlan plan = hexdl::PlanDownload(ReadText(beside.c_str()));
+    hexdl::DownloadPlan plan = hexdl::PlanDownload(Program(beside.c_str()));
     ASSERT_EQ(hexdl::ParseResult::Ok, plan.Result);
     ASSERT_GT(plan.Blocks.size(), 100u);
 
