@@ -101,6 +101,18 @@ std::string Station::Control(const std::string& raw, double now) {
         stepper_.PlaceHead(h);
         return "ok";
     }
+    if (c == "restart" && w.size() == 1) {
+        // Back to how the simulator started, for a test that wants a fresh station; the ports,
+        // a hang-up and the transcript stay as they are.
+        auto sink = std::move(transcript_);
+        bool hungUp = hangup_;
+        *this = Station(options_);
+        transcript_ = std::move(sink);
+        hangup_ = hungUp;
+        Advance(now);
+        LogEvent("restart", "text", "station back to its start state", now);
+        return "ok";
+    }
     if (c == "fault") return FaultCommand(w, now);
     if (c == "get") return GetCommand(w, now);
     return kUsage;
@@ -125,7 +137,10 @@ std::string Station::FaultCommand(const std::vector<std::string>& w, double now)
         return "ok";
     }
     if (k == "silent" && w.size() == 2) return simple(silent_, true, "controller silent");
-    if (k == "hangup" && w.size() == 2) return simple(hangup_, true, "hang up the controller's port");
+    if (k == "hangup" && w.size() == 2) {
+        replies_.clear();  // nothing more leaves a port that is gone
+        return simple(hangup_, true, "hang up the controller's port");
+    }
     if (k == "overtemp" && w.size() == 3) {
         int v = SwitchWord(w[2], "on", "off");
         if (v < 0) return "err fault overtemp on|off";

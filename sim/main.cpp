@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <termios.h>
 #include <time.h>
@@ -20,11 +21,14 @@
 #include <vector>
 
 #include "sim/station.h"
+#include "sim/text.h"
 #include "sim/usage.h"
 
 namespace {
 
 volatile sig_atomic_t g_stop = 0;
+// A control client that sends this much without a line end is not speaking the protocol.
+const size_t kMaxControlLine = 65536;
 void OnSignal(int) { g_stop = 1; }
 
 double Now() {
@@ -97,6 +101,12 @@ int ListenTcp(int port, int& chosen) {
     return fd;
 }
 
+// Clears a leftover of an earlier run, but never a file of another kind someone put there.
+void RemoveIf(const std::string& path, mode_t type) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) == 0 && (st.st_mode & S_IFMT) == type) unlink(path.c_str());
+}
+
 int ListenUnix(const std::string& path) {
     int fd = socket(AF_UNIX, SOCK_STREAM, 0);
     if (fd < 0) return -1;
@@ -107,7 +117,7 @@ int ListenUnix(const std::string& path) {
         return -1;
     }
     std::strcpy(a.sun_path, path.c_str());
-    unlink(path.c_str());
+    RemoveIf(path, S_IFSOCK);
     if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd, 8) != 0) {
         close(fd);
         return -1;
@@ -118,6 +128,11 @@ int ListenUnix(const std::string& path) {
 int Fail(const char* what) {
     std::fprintf(stderr, "stationsim: %s: %s\n", what, std::strerror(errno));
     return 1;
+}
+
+int Usage(const char* what) {
+    std::fprintf(stderr, "stationsim: %s (see --help)\n", what);
+    return 2;
 }
 
 bool PortNumber(const char* text, int& n) {
@@ -147,21 +162,25 @@ int main(int argc, char** argv) {
         } else if (a == "--link" && more) {
             linkDir = argv[++i];
         } else if (a == "--controller-port" && more) {
-            if (!PortNumber(argv[++i], options.controllerPort)) return Fail("--controller-port takes 1-4");
+            if (!PortNumber(argv[++i], options.controllerPort)) return Usage("--controller-port takes 1-4");
         } else if (a == "--silent-port" && more) {
             int n = 0;
-            if (!PortNumber(argv[++i], n)) return Fail("--silent-port takes 1-4");
+            if (!PortNumber(argv[++i], n)) return Usage("--silent-port takes 1-4");
             options.silentPorts.push_back(n);
         } else if (a == "--control" && more) {
             controlPath = argv[++i];
         } else if (a == "--control-tcp" && more) {
-            controlTcp = std::atoi(argv[++i]);
+            long port = 0;
+            if (!sim::ParseInt(argv[++i], 10, port) || port < 0 || port > 65535) {
+                return Usage("--control-tcp takes a port number");
+            }
+            controlTcp = static_cast<int>(port);
         } else if (a == "--ready-file" && more) {
             readyFile = argv[++i];
         } else if (a == "--transcript" && more) {
             transcriptPath = argv[++i];
         } else if (a == "--head" && more) {
-            options.head = std::atof(argv[++i]);
+            if (!sim::ParseNumber(argv[++i], options.head)) return Usage("--head takes inches");
         } else {
             std::fprintf(stderr, "stationsim: unknown or incomplete option '%s' (see --help)\n", a.c_str());
             return 2;
@@ -196,7 +215,7 @@ int main(int argc, char** argv) {
         p.number = n;
         if (!OpenPort(p)) return Fail("cannot open a pseudo-terminal");
         p.link = linkDir + "/COM" + std::to_string(n);
-        unlink(p.link.c_str());
+        RemoveIf(p.link, S_IFLNK);
         if (symlink(p.slavePath.c_str(), p.link.c_str()) != 0) return Fail("cannot make the port symlink");
         ports.push_back(p);
     }
@@ -276,6 +295,7 @@ int main(int argc, char** argv) {
                 ssize_t n = read(c.fd, buf, sizeof buf);
                 if (n > 0) c.in.append(reinterpret_cast<char*>(buf), static_cast<size_t>(n));
                 else if (n == 0 || (errno != EAGAIN && errno != EINTR)) closed = true;
+                if (c.in.size() > kMaxControlLine && c.in.find('\n') == std::string::npos) closed = true;
             }
             size_t nl;
             while ((nl = c.in.find('\n')) != std::string::npos) {

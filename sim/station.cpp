@@ -227,8 +227,7 @@ void Station::Frame(const std::vector<uint8_t>& f, double now, double due) {
         return;
     }
     ++counts_[op];
-    // The meaning of the request is known only once it has been carried out; log it first
-    // with its own text so that the transcript keeps its time order.
+    // The request goes into the transcript before anything it causes.
     std::string what;
     switch (op) {
     case 2:
@@ -273,7 +272,8 @@ void Station::Frame(const std::vector<uint8_t>& f, double now, double due) {
         return;
     }
     Result r = Execute(op, &f[2], n, now);
-    if (faulted) {
+    // A refusal has no check byte or data to spoil; only the delay applies to it.
+    if (faulted && (r.bytes[0] == 0x06 || fault.kind == FaultKind::Delay)) {
         std::vector<uint8_t>& b = r.bytes;
         switch (fault.kind) {
         case FaultKind::Delay:
@@ -291,12 +291,12 @@ void Station::Frame(const std::vector<uint8_t>& f, double now, double due) {
         case FaultKind::Overlength: {
             std::vector<uint8_t> data(b.begin() + 2, b.end() - 1);
             data.resize(255, 0x00);
-            if (b[0] == 0x06) b = Ack(data.data(), data.size());
+            b = Ack(data.data(), data.size());
             LogEvent("fault", "what", Format("overlength reply to op %d", op), now);
             break;
         }
         case FaultKind::Short:
-            if (b[0] == 0x06) b = Ack();
+            b = Ack();
             LogEvent("fault", "what", Format("short reply to op %d", op), now);
             break;
         default: break;
@@ -317,13 +317,13 @@ void Station::ResetController(double now) {
     std::memset(drive_.analog, 0, sizeof drive_.analog);
     for (int i = 0; i < 5; ++i) {
         drive_.setPoint[i] = -300.0f;
-        drive_.mode[i] = 0;
+        drive_.mode[i] = 1;
     }
     stepper_.Reset(now);
 }
 
 Station::Result Station::AnalogReply(double now) {
-    (void)now;
+    thermal_.Advance(now, drive_);  // outputs switched in this same instant count already
     float v[16];
     for (int ch = 0; ch < 16; ++ch) {
         v[ch] = static_cast<float>(std::isnan(fixed_[ch]) ? thermal_.Channel(ch) : fixed_[ch]);
@@ -427,6 +427,7 @@ Station::Result Station::Execute(uint8_t op, const uint8_t* d, uint8_t n, double
         if (n) return wrong();
         if (!stepper_.ReplyWaiting(now)) return {Ack(), "no stepper reply"};
         std::string t = stepper_.TakeReply();
+        if (t.size() > 255) t.resize(255);  // what one reply's length byte can carry
         return {Ack(reinterpret_cast<const uint8_t*>(t.data()), t.size()),
                 "stepper reply: " + Printable(t)};
     }

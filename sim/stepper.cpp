@@ -70,7 +70,7 @@ void StepperDrive::Line(const std::string& line, double now) {
         if (mode_ == Mode::Idle) {
             Queue(line, now);
         } else {
-            if (mode_ == Mode::Move) Queue(activeLine_, now);
+            if (!activeLine_.empty()) Queue(activeLine_, now);  // the move it cuts short ends here
             mode_ = Mode::Stopping;
             activeLine_ = line;
         }
@@ -94,6 +94,8 @@ void StepperDrive::Execute(const std::string& line, double now) {
         }
         dir_ = v > 0 ? 1 : -1;
         remaining_ = std::fabs(v);
+        endHeight_ = std::clamp(height_ + v, kTopStop, kBottomStop);
+        endCounter_ = counter_ + v;
         speed_ = 0.0;
         mode_ = Mode::Move;
         activeLine_ = line;
@@ -170,7 +172,11 @@ void StepperDrive::Step(double dt, double now) {
         Finish(now);
         return;
     }
-    if ((mode_ == Mode::Move && remaining_ <= 0.0) || (mode_ == Mode::Stopping && speed_ <= 0.0)) {
+    if (mode_ == Mode::Move && remaining_ <= 0.0) {
+        height_ = endHeight_;
+        counter_ = endCounter_;
+        Finish(now);
+    } else if (mode_ == Mode::Stopping && speed_ <= 0.0) {
         Finish(now);
     }
 }

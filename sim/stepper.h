@@ -47,6 +47,8 @@ private:
     int dir_ = 1;            // +1 down, -1 up
     double speed_ = 0.0;     // along dir_
     double remaining_ = 0.0; // of a relative move
+    double endHeight_ = 0.0; // where the relative move ends, exactly, unlike the summed steps
+    double endCounter_ = 0.0;
     double slewSpeed_ = 0.0;
     std::string activeLine_; // the move whose echo waits for its end
     double last_ = 0.0;

@@ -37,6 +37,16 @@ void ThermalModel::Advance(double now, const ThermalDrive& d) {
         first_ = false;
         last_ = now;
     }
+    const uint8_t o0 = d.outputs[0];
+    bool tubeSealed = (o0 & 0x02) && !(o0 & 0x04) && !(o0 & 0x40);   // VP1, AV1 and AV4 shut
+    bool pickSealed = (o0 & 0x10) && !(o0 & 0x08) && !(o0 & 0x80);   // VP2, AV2 and AV5 shut
+    bool pumping = (o0 & 0x02) || (o0 & 0x10);
+    // The cup pumps down in less time than the program takes to ask: it checks the vacuum in
+    // the exchange right after switching the pump on.
+    vacuum = 600.0;
+    if ((tubeSealed || pickSealed) && d.component) vacuum = 40.0;
+    else if (pumping) vacuum = 320.0;
+
     double dt = now - last_;
     if (dt <= 0) return;
     last_ = now;
@@ -52,14 +62,6 @@ void ThermalModel::Advance(double now, const ThermalDrive& d) {
     Approach(tc[3], small, dt, 4.0);
     Approach(tc[4], kAmbient + 0.6 * (bottom - kAmbient), dt, 10.0);
 
-    const uint8_t o0 = d.outputs[0];
-    bool tubeSealed = (o0 & 0x02) && !(o0 & 0x04) && !(o0 & 0x40);   // VP1, AV1 and AV4 shut
-    bool pickSealed = (o0 & 0x10) && !(o0 & 0x08) && !(o0 & 0x80);   // VP2, AV2 and AV5 shut
-    bool pumping = (o0 & 0x02) || (o0 & 0x10);
-    double target = 600.0;
-    if ((tubeSealed || pickSealed) && d.component) target = 40.0;
-    else if (pumping) target = 320.0;
-    Approach(vacuum, target, dt, 0.15);
 }
 
 double ThermalModel::Channel(int ch) const {

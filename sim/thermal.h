@@ -8,7 +8,7 @@ namespace sim {
 // What the controller's outputs and loops ask of the physics.
 struct ThermalDrive {
     float setPoint[5] = {-300, -300, -300, -300, -300};  // by loop number; 2, 3, 4 used
-    uint8_t mode[5] = {};
+    uint8_t mode[5] = {1, 1, 1, 1, 1};  // auto until op 9 says otherwise
     uint8_t analog[5] = {};   // analog output bytes: 2 head blower, 3 large, 4 small preheater
     uint8_t outputs[3] = {};  // digital output bytes
     bool component = false;   // a component on the nozzle

@@ -47,6 +47,7 @@ Control commands (reply: "ok [value]" or "err reason"):
   set head INCHES                              place the head (not while it moves)
   get outputs|analog|loops|head|status|inputs|hw|counts|camera|temps
   get program [ADDR COUNT]                     blocks and bytes loaded, or image bytes (ADDR hex)
+  restart                                      the whole station back to its start state
   mark TEXT                                    a marker line in the transcript
 )";
 

@@ -77,7 +77,7 @@ TEST(SimStepper, RelativeMoveTakesItsTimeAndEchoesAtTheEnd) {
     EXPECT_EQ(rig.Request(14)[2] & 1, 0);
     rig.Wait(0.1);
     EXPECT_EQ(rig.Request(14)[2] & 1, 1);
-    EXPECT_DOUBLE_EQ(rig.station.stepper().Height(), 1.0);
+    EXPECT_EQ(rig.station.stepper().Height(), 1.0);
     EXPECT_EQ(rig.NextStepperReply(), Echo("MOVR +1.0"));
 
     // Down to the end of travel; the counter and the switch follow.
@@ -194,6 +194,35 @@ TEST(SimThermal, HeatersNeedAirAndThermocouplesConvertBack) {
     EXPECT_LT(Readings(rig)[7], 100.0);  // full air cools it
 }
 
+TEST(SimThermal, HeaterNeedsAutoModeSetPointAndAir) {
+    struct Case {
+        int loop;
+        uint8_t mode;
+        uint8_t blower;
+        bool heats;
+    } cases[] = {
+        {3, 1, 255, true}, {3, 0, 255, false}, {3, 1, 25, false}, {3, 1, 26, true},
+        {2, 1, 255, true}, {4, 1, 255, true},
+    };
+    for (const Case& c : cases) {
+        SimRig rig;
+        Bytes tuning(10, 0);
+        tuning[0] = static_cast<uint8_t>(c.loop);
+        tuning[1] = c.mode;
+        rig.Request(9, tuning);
+        Bytes sp = {static_cast<uint8_t>(c.loop), 0x00, 0x00, 0x48, 0x43};  // 200.0
+        EXPECT_EQ(rig.Request(10, sp), (Bytes{0x06, 0x00, 0xFA}));
+        Bytes blowers(5, 0);
+        blowers[c.loop == 3 ? 2 : c.loop == 2 ? 3 : 4] = c.blower;
+        rig.Request(8, blowers);
+        rig.Wait(30.0);
+        int channel = c.loop == 3 ? 7 : c.loop == 2 ? 6 : 11;
+        double temp = Readings(rig)[channel];
+        EXPECT_EQ(temp > 150.0, c.heats) << "loop " << c.loop << " mode " << int(c.mode) << " blower "
+                                         << int(c.blower) << ": " << temp;
+    }
+}
+
 TEST(SimThermal, VacuumNeedsPumpClosedValvesAndComponent) {
     struct Case {
         uint8_t outputs0;
@@ -212,7 +241,6 @@ TEST(SimThermal, VacuumNeedsPumpClosedValvesAndComponent) {
         SimRig rig;
         rig.Control(c.component ? "component on" : "component off");
         rig.Request(7, {c.outputs0, 0, 0});
-        rig.Wait(1.0);
         double vacuum = Readings(rig)[9];
         EXPECT_EQ(vacuum < 100.0, c.low) << std::hex << int(c.outputs0) << " " << vacuum;
     }

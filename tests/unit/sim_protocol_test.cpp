@@ -147,6 +147,13 @@ TEST(SimFaults, ReplyFaults) {
     rig.Control("fault short op=5");
     EXPECT_EQ(rig.Request(5), kAck);
 
+    // A refusal of the simulator's own stays as it is under a fault that spoils replies.
+    for (const char* f : {"fault badcheck", "fault overlength", "fault garbage", "fault short"}) {
+        rig.Control(f);
+        EXPECT_EQ(rig.Request(4), (Bytes{0x15, 0xE0})) << f;
+        EXPECT_EQ(rig.Request(1).size(), 4u) << f;  // and the fault is used up
+    }
+
     rig.Control("fault delay 3000 op=1");
     rig.station.Receive(1, SimRig::Frame(1).data(), 3, rig.t);
     Bytes late;
@@ -165,6 +172,26 @@ TEST(SimFaults, ReplyFaults) {
     int faultLines = 0;
     for (const std::string& l : rig.transcript) faultLines += l.find("\"event\":\"fault\"") != std::string::npos;
     EXPECT_GE(faultLines, 9);
+}
+
+TEST(SimControl, RestartGivesAFreshStation) {
+    SimRig rig;
+    rig.Raw({0x03, 0x02, 0x82, 0x00, 0x79});
+    rig.Request(7, {0x02, 0x04, 0x00});
+    rig.Control("press up");
+    rig.StepperLine("MOVR +2.0");
+    rig.Control("fault drop 5");
+    EXPECT_EQ(rig.Control("restart"), "ok");
+    EXPECT_EQ(rig.Control("get status"), "ok 80");
+    EXPECT_EQ(rig.Control("get outputs"), "ok 00 00 00");
+    EXPECT_EQ(rig.Control("get inputs"), "ok 2C 01 00 04");
+    EXPECT_EQ(rig.Control("get camera").rfind("ok power=0", 0), 0u);
+    EXPECT_EQ(rig.Control("get counts"), "ok");
+    EXPECT_EQ(rig.Request(1), (Bytes{0x06, 0x01, 0x80, 0x79}));  // no drop fault left
+    EXPECT_EQ(rig.station.stepper().Height(), 0.0);
+    bool logged = false;
+    for (const std::string& l : rig.transcript) logged |= l.find("\"event\":\"restart\"") != std::string::npos;
+    EXPECT_TRUE(logged);
 }
 
 TEST(SimControl, RefusesMalformedCommands) {
@@ -210,6 +237,33 @@ TEST(SimPace, BytesLeaveAt19200Baud) {
     rig.Wait(0.0020);
     rig.station.TakeOutput(1, rig.t, out);
     EXPECT_EQ(out.size(), 7u);
+}
+
+}  // namespace
+
+namespace {
+
+// Whatever arrives on the line, the controller recovers once the line has been quiet for 100 ms.
+TEST(SimFrames, RecoversFromArbitraryBytes) {
+    SimRig rig;
+    uint32_t seed = 12345;
+    auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<uint8_t>(seed >> 16);
+    };
+    for (int chunk = 0; chunk < 3000; ++chunk) {
+        Bytes b(1 + next() % 16);
+        for (uint8_t& x : b) x = next();
+        rig.station.Receive(1, b.data(), b.size(), rig.t);
+        Bytes ignored;
+        rig.Wait(0.002);
+        rig.station.TakeOutput(1, rig.t, ignored);
+    }
+    rig.Wait(0.2);
+    Bytes drained;
+    rig.station.TakeOutput(1, rig.t, drained);
+    EXPECT_EQ(rig.Request(12), kAck);  // back to the boot monitor, whatever the noise started
+    EXPECT_EQ(rig.Request(1), (Bytes{0x06, 0x01, 0x80, 0x79}));
 }
 
 }  // namespace
