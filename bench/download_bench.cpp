@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/app_state.h"
+#include "app/program_dir.h"
 #include "link/hex_blocks.h"
 #include "link/link.h"
 #include "link/station.h"
