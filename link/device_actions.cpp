@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "link/link.h"
+#include "link/report_hold.h"
 #include "link/station.h"
 
 namespace {
@@ -88,14 +89,17 @@ u32 SetLamps(u32 on, f32 top, f32 bottom) {
     return 1;
 }
 
-// Every heater is tried: one refused set point must not leave the others heating.
+// Every heater is tried before a failure is reported: the report of a refused set point is
+// fatal, and once shown every later command would return at once, leaving the other heaters on.
 u32 TurnHeatersOff() {
     AppState.m_HeatersOffTime = TickNow();
     DebugLine("TurnHeatersOff: m_HeatersOffTime=%u\n", AppState.m_HeatersOffTime);
     static const u8 loops[3] = {3, 2, 4};
     u32 ok = 1;
+    HoldReports();
     for (u8 loop : loops)
         if (SetLoopSetPoint(loop, -300.0f) != LinkOk) ok = 0;
+    ReleaseHeldReports();
     return ok;
 }
 

@@ -1,6 +1,7 @@
 // Intel HEX lines, records and the merging of records into download blocks.
 #include "link/hex_blocks.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace hexdl {
@@ -82,6 +83,17 @@ unsigned FinishHexFrame(OpenBlock* block) {
     unsigned length = block->Bytes[1];
     block->Bytes[2 + length] = static_cast<uint8_t>(0x100 - (block->Sum & 0xFF));
     return length + 3;
+}
+
+bool ReadProgramFile(const char* path, std::string* text) {
+    std::FILE* f = std::fopen(path, "rb");
+    if (!f) return false;
+    char buf[8192];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text->append(buf, n);
+    bool ok = !std::ferror(f);
+    std::fclose(f);
+    return ok;
 }
 
 DownloadPlan PlanDownload(std::string_view text) {

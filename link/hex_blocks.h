@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -60,6 +61,9 @@ struct DownloadPlan {
     ParseResult Result = ParseResult::NoEndRecord;
     size_t StopLine = 0;                        // 1-based line where reading stopped
 };
+
+// The whole program file as it is stored (line ends untouched); false when it cannot be read.
+bool ReadProgramFile(const char* path, std::string* text);
 
 // Reads the whole text: consecutive records merge into blocks of at most 226 data bytes; a gap
 // in the addresses, or a record that would not fit the open block, starts a new block.

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/program_dir.h"
 #include "link/hex_blocks.h"
 #include "link/link.h"
 #include "link/station.h"
@@ -44,39 +45,17 @@ u32 ResendFrame(const std::vector<u8>& block, u8* reply, u32 code) {
     return 1;
 }
 
-bool ReadWholeFile(const char* path, std::string* text) {
-    std::FILE* f = std::fopen(path, "rb");
-    if (!f) return false;
-    char buf[8192];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text->append(buf, n);
-    bool ok = !std::ferror(f);
-    std::fclose(f);
-    return ok;
-}
-
 bool HasDirectory(const char* name) { return std::strpbrk(name, "\\/:") != nullptr; }
 
-}  // namespace
-
-void ProgramFilePath(const char* fileName, char* path, u32 size) {
-    if (size == 0) return;
-    if (HasDirectory(fileName)) {
-        std::snprintf(path, size, "%s", fileName);
-        return;
-    }
-    // The program may be started from any directory; its controller program lies beside it.
-    char module[MAX_PATH];
-    DWORD n = GetModuleFileNameA(nullptr, module, sizeof module);
-    if (n == 0 || n >= sizeof module) {
-        std::snprintf(path, size, "%s", fileName);
-        return;
-    }
-    char* slash = std::strrchr(module, '\\');
-    if (slash) slash[1] = '\0';
-    else module[0] = '\0';
-    std::snprintf(path, size, "%s%s", module, fileName);
+// A name without a directory is the program's own file: it lies beside the executable, which
+// may have been started from any directory.
+bool ResolveProgramPath(const char* fileName, char* path, size_t size) {
+    if (!HasDirectory(fileName)) return ProgramFilePath(fileName, path, size) != 0;
+    int n = std::snprintf(path, size, "%s", fileName);
+    return n >= 0 && static_cast<size_t>(n) < size;
 }
+
+}  // namespace
 
 u32 StartFirmware() {
     static const u8 startAddress[2] = {0x82, 0x00};
@@ -89,9 +68,8 @@ u32 StartFirmware() {
 
 u32 DownloadFirmware(const char* fileName, u32 start) {
     char path[MAX_PATH];
-    ProgramFilePath(fileName, path, sizeof path);
     std::string text;
-    if (!ReadWholeFile(path, &text)) {
+    if (!ResolveProgramPath(fileName, path, sizeof path) || !hexdl::ReadProgramFile(path, &text)) {
         ReportError(1, 2);
         return LinkDownloadFailed;
     }

@@ -18,8 +18,6 @@ constexpr const char* ControllerProgramFile = "Main.251";
 u32 DownloadFirmware(const char* fileName, u32 start);
 // The op 3 exchange; only while holding the link. 1, or 0 after its (held) report.
 u32 StartFirmware();
-// Where a file name without a directory resolves: beside the executable.
-void ProgramFilePath(const char* fileName, char* path, u32 size);
 
 // ---- Device actions ----------------------------------------------------------------------------
 

@@ -128,12 +128,8 @@ namespace {
 
 // The program file that ships with the station: whole, merged to full blocks, with its gaps.
 TEST(HexBlocks, TheShippedProgramPlansCleanly) {
-    std::FILE* f = std::fopen(TORVIK_SOURCE_DIR "/station/Main.251", "rb");
-    ASSERT_NE(nullptr, f);
     std::string text;
-    char buf[4096];
-    for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
-    std::fclose(f);
+    ASSERT_TRUE(hexdl::ReadProgramFile(TORVIK_SOURCE_DIR "/station/Main.251", &text));
     DownloadPlan plan = PlanDownload(text);
     ASSERT_EQ(ParseResult::Ok, plan.Result);
     size_t data = 0, gaps = 0;
