@@ -1,8 +1,8 @@
 # End-to-end scenarios: the real Torvik.exe against the station simulator, driven from outside.
 set(E2E_DIR ${CMAKE_SOURCE_DIR}/tests/e2e)
-add_library(torvik_e2e_support STATIC ${E2E_DIR}/e2e_program.cpp ${CMAKE_SOURCE_DIR}/tests/tools/win/ui_driver.cpp)
+add_library(torvik_e2e_support STATIC ${E2E_DIR}/e2e_program.cpp)
 target_include_directories(torvik_e2e_support PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(torvik_e2e_support PUBLIC torvik_wintest_support user32 advapi32)
+target_link_libraries(torvik_e2e_support PUBLIC torvik_ui_driver torvik_wintest_support user32 advapi32)
 
 # e2e_scenario(name SOURCES ... [SIM_ARGS ...]): one executable, one simulator, one prefix.
 function(e2e_scenario name)

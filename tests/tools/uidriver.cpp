@@ -1,5 +1,6 @@
 // A small command-line window driver for scripts (./run --screenshot): it runs in the same Wine
 // prefix as the program and looks at its windows from outside.
+//   uidriver [--desktop NAME] COMMAND ...   (NAME: the Wine virtual desktop the program runs on)
 //   uidriver wait-startup SECONDS   ends 0 when the start-up has ended (home screen or a box),
 //                                   printing "home" or "box: CAPTION: TEXT"; 1 after SECONDS
 //   uidriver windows                lists the top-level windows of every process
@@ -12,6 +13,18 @@
 #include "tests/tools/win/ui_driver.h"
 
 int main(int argc, char** argv) {
+    // Windows are enumerated on the calling thread's desktop, so join the program's.
+    if (argc >= 3 && strcmp(argv[1], "--desktop") == 0) {
+        // The program may still be creating it.
+        HDESK desktop = NULL;
+        WaitUntil([&] { return (desktop = OpenDesktopA(argv[2], 0, FALSE, GENERIC_ALL)) != NULL; }, 30000);
+        if (!desktop || !SetThreadDesktop(desktop)) {
+            fprintf(stderr, "uidriver: cannot join desktop %s\n", argv[2]);
+            return 2;
+        }
+        argc -= 2;
+        argv += 2;
+    }
     if (argc >= 3 && strcmp(argv[1], "wait-startup") == 0) {
         DWORD limit = static_cast<DWORD>(atoi(argv[2])) * 1000;
         UiBox box;
