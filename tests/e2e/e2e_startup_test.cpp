@@ -29,27 +29,30 @@ TEST(Startup, FirstRunWithoutLoginReachesHomeScreen) {
 
     std::vector<TranscriptLine> frames = FramesOf(ReadTranscript(), "in");
     ASSERT_FALSE(frames.empty());
-    EXPECT_EQ(frames.front().Hex, "01 00 FF") << "discovery starts with a status request";
+    // Discovery probes the port with a status request, opens it again and asks once more.
+    ASSERT_GE(frames.size(), 2u);
+    EXPECT_EQ(frames[0].Hex, "01 00 FF");
+    EXPECT_EQ(frames[1].Hex, "01 00 FF");
     // The download ends with the start frame before anything else is sent.
     size_t start = 0;
     for (size_t i = 0; i < frames.size(); ++i)
         if (frames[i].Hex == "03 02 82 00 79") start = i;
     ASSERT_GT(start, 0u);
-    for (size_t i = 1; i < start; ++i) EXPECT_EQ(frames[i].Op, 2) << i;
+    for (size_t i = 2; i < start; ++i) EXPECT_EQ(frames[i].Op, 2) << i;
     std::vector<std::string> stepper = StepperLines(frames);
     ASSERT_GE(stepper.size(), 8u);
     EXPECT_NE(std::find(stepper.begin(), stepper.end(), "stepper: POS=0.0"), stepper.end());
 
-    // The log has the launch and the login of the unknown user.
+    // The log (a text file: CR LF) has the launch and the login of the unknown user.
     std::string log = ReadWholeFile(program.FilePath("Tvk.log"));
-    EXPECT_NE(log.find(" : Launch\n"), std::string::npos) << log;
-    EXPECT_NE(log.find("  Login  UNKNOWN\n"), std::string::npos) << log;
+    EXPECT_NE(log.find(" : Launch\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("  Login  UNKNOWN\r\n"), std::string::npos) << log;
 
     // Close from the menu: Finish is logged and the program ends.
     PostMessageA(main, WM_COMMAND, 40010, 0);
     DWORD code = 1;
     ASSERT_TRUE(program.WaitForExit(15000, &code));
-    EXPECT_NE(ReadWholeFile(program.FilePath("Tvk.log")).find(" : Finish\n"), std::string::npos);
+    EXPECT_NE(ReadWholeFile(program.FilePath("Tvk.log")).find(" : Finish\r\n"), std::string::npos);
 }
 
 }  // namespace
