@@ -6,6 +6,7 @@
 namespace {
 struct Search {
     HWND Except;
+    bool BoxesOnly;
     HWND Found;
 };
 
@@ -15,7 +16,8 @@ BOOL CALLBACK FindDialog(HWND window, LPARAM param) {
     GetWindowThreadProcessId(window, &pid);
     char cls[16];
     if (pid == GetCurrentProcessId() && window != s->Except && IsWindowVisible(window) &&
-        GetClassNameA(window, cls, sizeof cls) && lstrcmpA(cls, "#32770") == 0) {
+        GetClassNameA(window, cls, sizeof cls) && lstrcmpA(cls, "#32770") == 0 &&
+        !(s->BoxesOnly && GetDlgItem(window, 0x470))) {
         s->Found = window;
         return FALSE;
     }
@@ -38,10 +40,10 @@ HWND NameField(HWND dialog) {
 }
 }  // namespace
 
-HWND WaitForDialog(DWORD timeoutMs, HWND except) {
+static HWND WaitFor(DWORD timeoutMs, HWND except, bool boxesOnly) {
     DWORD start = GetTickCount();
     do {
-        Search s = {except, nullptr};
+        Search s = {except, boxesOnly, nullptr};
         EnumWindows(FindDialog, reinterpret_cast<LPARAM>(&s));
         if (s.Found) {
             Sleep(100);   // let it finish WM_INITDIALOG and fill its controls
@@ -51,6 +53,8 @@ HWND WaitForDialog(DWORD timeoutMs, HWND except) {
     } while (GetTickCount() - start < timeoutMs);
     return nullptr;
 }
+
+HWND WaitForDialog(DWORD timeoutMs, HWND except) { return WaitFor(timeoutMs, except, false); }
 
 SeenDialog DescribeFileDialog(HWND dialog) {
     SeenDialog d;
@@ -110,5 +114,17 @@ void WriteWholeFile(const std::string& path, const std::string& bytes) {
     if (FILE* f = fopen(path.c_str(), "wb")) {
         fwrite(bytes.data(), 1, bytes.size(), f);
         fclose(f);
+    }
+}
+
+std::vector<SeenBox> AnswerBoxes(DWORD firstMs, DWORD quietMs) {
+    std::vector<SeenBox> boxes;
+    for (DWORD wait = firstMs;; wait = quietMs) {
+        // Boxes only: a closed file dialog's handle may come back as the handle of a box.
+        HWND box = WaitFor(wait, nullptr, true);
+        if (!box) return boxes;
+        boxes.push_back({TextOf(box), BoxText(box)});
+        PressButton(box, GetDlgItem(box, IDYES) ? IDYES : IDOK);
+        for (DWORD start = GetTickCount(); IsWindow(box) && GetTickCount() - start < 5000;) Sleep(10);
     }
 }

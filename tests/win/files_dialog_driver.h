@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 struct SeenDialog {
     HWND Window = nullptr;
@@ -38,3 +39,12 @@ std::string MakeScratchFolder(const char* name);
 
 std::string ReadWholeFile(const std::string& path);
 void WriteWholeFile(const std::string& path, const std::string& bytes);
+
+struct SeenBox {
+    std::string Caption;
+    std::string Text;
+};
+
+// Answers with OK (Yes where it asks) each message box (file dialogs are left alone) that appears until none has come for quietMs (the first
+// may take up to firstMs), and returns what they showed, in order.
+std::vector<SeenBox> AnswerBoxes(DWORD firstMs, DWORD quietMs);

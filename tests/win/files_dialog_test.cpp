@@ -8,6 +8,7 @@
 
 #include "app/app_state.h"
 #include "files_dialog_driver.h"
+#include "files_profile_buffers.h"
 #include "process/process_file_format.h"
 #include "process/process_files.h"
 #include "profile/profile_files.h"
@@ -158,14 +159,11 @@ TEST(FileDialogs, ProfileExportAndImportThroughTheDialogs) {
     HWND profileWindow = MakeOwner();
     AppWindows.MainWindowHandle = mainWindow;
 
-    auto header = std::make_unique<ProcessHeader>();
-    auto samples = std::make_unique<ProfileSample[]>(ProfileSampleRows);
-    auto state = std::make_unique<ProfileWindowState>();
-    *header = {};
+    OwnedProfileState state;
+    ProcessHeader* header = state.Header.get();
+    ProfileSample* samples = state.Samples.get();
     header->Version = 2;
     strcpy(header->FileName, "Bga.torvik");
-    state->Header = header.get();
-    state->Samples = samples.get();
     state->Window = profileWindow;
     for (u32 i = 0; i < 40; i++) {
         samples[i].TickMs = 1000 + 2200 * i;
@@ -192,12 +190,9 @@ TEST(FileDialogs, ProfileExportAndImportThroughTheDialogs) {
     EXPECT_EQ(header->Version, 0u);   // the header in memory is left as written
     EXPECT_EQ(ReadWholeFile(folder + "\\run1.profile").size(), 77324u);
 
-    auto header2 = std::make_unique<ProcessHeader>();
-    auto samples2 = std::make_unique<ProfileSample[]>(ProfileSampleRows);
-    auto imported = std::make_unique<ProfileWindowState>();
-    *header2 = {};
-    imported->Header = header2.get();
-    imported->Samples = samples2.get();
+    OwnedProfileState imported;
+    ProcessHeader* header2 = imported.Header.get();
+    ProfileSample* samples2 = imported.Samples.get();
     u32 read = WithDialog([&] { return ReadProfileFile(imported.get(), title, sizeof title); }, [&] {
         HWND d = WaitForDialog(10000);
         seen = DescribeFileDialog(d);
@@ -209,8 +204,8 @@ TEST(FileDialogs, ProfileExportAndImportThroughTheDialogs) {
     EXPECT_EQ(seen.Owner, mainWindow);
     EXPECT_STREQ(title, "run1.profile");
     EXPECT_EQ(std::string(imported->Path), folder + "\\run1.profile");
-    EXPECT_EQ(memcmp(header.get(), header2.get(), sizeof(ProcessHeader)), 0);
-    EXPECT_EQ(memcmp(samples.get(), samples2.get(), sizeof(ProfileSample) * ProfileSampleRows), 0);
+    EXPECT_EQ(memcmp(header, header2, sizeof(ProcessHeader)), 0);
+    EXPECT_EQ(memcmp(samples, samples2, sizeof(ProfileSample) * ProfileSampleRows), 0);
     EXPECT_EQ(memcmp(state->Zones, imported->Zones, sizeof state->Zones), 0);
     EXPECT_EQ(memcmp(state->Curves, imported->Curves, sizeof state->Curves), 0);
     EXPECT_EQ(imported->StartTime, state->StartTime);
