@@ -1,0 +1,137 @@
+// The simulated station as one object: the controller's frames and replies on its ports, the
+// boot monitor, inputs and outputs, the devices behind the controller, faults, the control
+// commands and the transcript. Time is given by the caller (seconds), so tests can drive it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "sim/camera.h"
+#include "sim/stepper.h"
+#include "sim/thermal.h"
+
+namespace sim {
+
+struct Options {
+    int controllerPort = 1;
+    std::vector<int> silentPorts;
+    bool pace = false;            // 19200 baud on the wire in both directions
+    bool programRunning = false;
+    double head = 0.0;
+};
+
+class Station {
+public:
+    static constexpr double kByteSeconds = 10.0 / 19200.0;
+    static constexpr double kResyncSeconds = 0.1;
+
+    explicit Station(const Options& options);
+
+    // Receives every transcript line (without its newline).
+    void SetTranscript(std::function<void(const std::string&)> sink) { transcript_ = std::move(sink); }
+
+    bool HasPort(int port) const;
+    bool IsControllerPort(int port) const { return port == options_.controllerPort; }
+
+    void Receive(int port, const uint8_t* bytes, size_t count, double now);
+    void Advance(double now);
+    // Appends the bytes of port that are due by now.
+    void TakeOutput(int port, double now, std::vector<uint8_t>& out);
+    // Something happens later without new input (a move, a reply on its way, a partial frame).
+    bool Busy() const;
+
+    // One control line; the reply line without its newline.
+    std::string Control(const std::string& line, double now);
+
+    // Set by the hangup fault: the server closes the controller's port.
+    bool hangupRequested() const { return hangup_; }
+
+    // Read-only views for tests and the control commands.
+    uint8_t StatusByte() const { return running_ ? 0x00 : 0x80; }
+    std::array<uint8_t, 4> InputBytes() const;
+    const StepperDrive& stepper() const { return stepper_; }
+    const Camera& camera() const { return camera_; }
+    const ThermalModel& thermal() const { return thermal_; }
+    const std::vector<uint8_t>& image() const { return image_; }
+    const uint8_t* outputs() const { return drive_.outputs; }
+    const uint8_t* analogOutputs() const { return drive_.analog; }
+    const std::array<uint8_t, 32>& hardware() const { return hardware_; }
+
+private:
+    enum class FaultKind { Drop, Delay, BadCheck, Refuse, Garbage, Overlength, Short };
+    struct ReplyFault {
+        FaultKind kind;
+        int count;
+        int op;      // -1: any
+        int value;   // delay ms, refusal code
+    };
+    struct Reply {
+        double start;
+        std::vector<uint8_t> bytes;
+        size_t sent = 0;
+        int op;
+        std::string meaning;
+        bool logged = false;
+    };
+    struct Result {
+        std::vector<uint8_t> bytes;
+        std::string meaning;
+    };
+    struct Inbox {
+        std::vector<uint8_t> pending;
+        double firstAt = 0.0;
+    };
+
+    void Frame(const std::vector<uint8_t>& frame, double now, double due);
+    Result Execute(uint8_t op, const uint8_t* data, uint8_t n, double now);
+    Result AnalogReply(double now);
+    void SetOutputs(const uint8_t* bytes, double now);
+    void ResetController(double now);
+    void QueueReply(std::vector<uint8_t> bytes, int op, std::string meaning, double due);
+    bool TakeFault(int op, ReplyFault& fault);
+    std::string FaultCommand(const std::vector<std::string>& w, double now);
+    std::string GetCommand(const std::vector<std::string>& w, double now);
+
+    void LogFrame(int port, const char* dir, const uint8_t* bytes, size_t count, int op,
+                  const std::string& meaning, double now);
+    void LogEvent(const char* event, const std::string& field, const std::string& text, double now);
+
+    Options options_;
+    std::function<void(const std::string&)> transcript_;
+    std::map<int, Inbox> inbox_;
+    std::deque<Reply> replies_;
+    double lineFree_ = 0.0;      // paced wire: when the previous reply's last byte is out
+    double inputFree_ = 0.0;     // paced wire: when the previous request's last byte was in
+
+    bool running_;
+    std::vector<uint8_t> image_;
+    size_t blocks_ = 0;
+    size_t bytesLoaded_ = 0;
+    ThermalDrive drive_;
+    float gain_[5] = {};
+    float integration_[5] = {};
+    std::array<uint8_t, 32> hardware_;
+    std::map<int, unsigned> counts_;
+
+    StepperDrive stepper_;
+    Camera camera_;
+    ThermalModel thermal_;
+    double fixed_[16];           // NaN: the model's value
+
+    // Inputs: the model's devices and forced raw values (-1: the model's).
+    bool up_ = false, down_ = false, next_ = false, safetyClosed_ = true;
+    int slide_ = 0;              // 0 home, 1 moving, 2 out
+    int stuckHome_ = -1;         // -1 off, 0 closed (reads 0), 1 open (reads 1)
+    int forced_[14];
+
+    std::vector<ReplyFault> faults_;
+    bool silent_ = false;
+    bool hangup_ = false;
+};
+
+}  // namespace sim

@@ -1,0 +1,41 @@
+// Heaters, blowers, thermocouples, cold junction, over-temperature and vacuum sensors.
+#pragma once
+
+#include <cstdint>
+
+namespace sim {
+
+// What the controller's outputs and loops ask of the physics.
+struct ThermalDrive {
+    float setPoint[5] = {-300, -300, -300, -300, -300};  // by loop number; 2, 3, 4 used
+    uint8_t mode[5] = {1, 1, 1, 1, 1};  // auto until op 9 says otherwise
+    uint8_t analog[5] = {};   // analog output bytes: 2 head blower, 3 large, 4 small preheater
+    uint8_t outputs[3] = {};  // digital output bytes
+    bool component = false;   // a component on the nozzle
+    bool overTemperature = false;
+};
+
+class ThermalModel {
+public:
+    static constexpr double kAmbient = 24.0;
+    static constexpr double kColdJunction = 24.0;
+    static constexpr double kHeatSeconds = 6.0;  // time constant towards a set point
+
+    void Advance(double now, const ThermalDrive& drive);
+
+    // Raw analog channels in their own units; thermocouples 1-5 in degrees C here.
+    double Channel(int ch) const;
+
+    double head = kAmbient;    // loop 3
+    double large = kAmbient;   // loop 2
+    double small = kAmbient;   // loop 4
+    double tc[5] = {kAmbient, kAmbient, kAmbient, kAmbient, kAmbient};
+    double vacuum = 600.0;
+
+private:
+    double last_ = 0.0;
+    bool first_ = true;
+    bool overTemperature_ = false;
+};
+
+}  // namespace sim

@@ -1,0 +1,30 @@
+// Reading the station simulator's transcript (TORVIK_SIM_TRANSCRIPT, JSON lines).
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct TranscriptLine {
+    double T = 0;          // seconds since the simulator started
+    int Port = 0;
+    std::string Dir;       // "in" (a request as received) or "out" (a reply)
+    std::string Hex;       // "06 00 FA"
+    int Op = -1;
+    std::string Meaning;
+    std::string Event;     // "fault", "mark", ...
+    std::string What;      // a fault's description
+    std::string Text;      // a mark's text
+};
+
+// Every line written so far.
+std::vector<TranscriptLine> ReadTranscript();
+
+// The lines after the mark with this text (the simulator's "mark TEXT" command); all lines
+// when there is no such mark.
+std::vector<TranscriptLine> TranscriptSince(const std::string& markText);
+
+// Only the frames of one direction ("in" or "out").
+std::vector<TranscriptLine> FramesOf(const std::vector<TranscriptLine>& lines, const std::string& dir);
+
+// Parses one JSON line of the transcript's flat objects; false when it is not one.
+bool ParseTranscriptLine(const std::string& json, TranscriptLine* out);

@@ -1,0 +1,249 @@
+// The simulated devices: stepper moves and homing, camera messages, heaters and sensors.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "link/type_k.h"
+#include "sim_rig.h"
+
+namespace {
+
+std::string Echo(const std::string& line) { return line + "\r\n"; }
+
+// The program's full homing, line for line, with its reads of input 1 after every move.
+bool HomeLikeTheProgram(SimRig& rig) {
+    for (const char* l : {"MUNIT = 51200/.5", "EUNIT= 2000/.25", "MRC = 60", "MAC = 60", "MHC = 20",
+                          "VM=1.500000", "ACCL=20.000000", "DECL=20.000000"}) {
+        if (rig.StepperLine(l) != Echo(l)) return false;
+    }
+    if (rig.Input(1) == 1) {
+        if (rig.StepperLine("SLEW -1.200000") != Echo("SLEW -1.200000")) return false;
+        double start = rig.t;
+        while (rig.Input(1) != 0) {
+            if (rig.t - start > 90.0) return false;
+            rig.Wait(0.01);
+        }
+        if (rig.StepperLine("SSTP") != Echo("SSTP")) return false;
+        if (rig.StepperLine("PRINT POS;") != Echo("PRINT POS;")) return false;
+        rig.NextStepperReply();
+    }
+    for (int i = 0; rig.Input(1) == 0; ++i) {
+        if (i > 100 || rig.StepperLine("MOVR +0.005000") != Echo("MOVR +0.005000")) return false;
+    }
+    for (int i = 0; rig.Input(1) == 1; ++i) {
+        if (i > 200 || rig.StepperLine("MOVR -0.000488") != Echo("MOVR -0.000488")) return false;
+    }
+    rig.StepperLine("MOVR -0.050000");
+    rig.StepperLine("POS=0.0");
+    rig.StepperLine("SSTP");
+    return rig.StepperLine("PRINT POS;") == Echo("PRINT POS;") && rig.NextStepperReply() == "0.000000\r\n";
+}
+
+TEST(SimStepper, HomingConvergesFromAnyHeight) {
+    for (double start : {0.0, 0.003, 3.0, 7.8}) {
+        sim::Options o;
+        o.head = start;
+        SimRig rig(o);
+        ASSERT_TRUE(HomeLikeTheProgram(rig)) << "from " << start;
+        // 0.05 above the switch's closing point, found to within one 1/2048-inch step.
+        EXPECT_NEAR(rig.station.stepper().Height(), -0.05, 0.0005) << "from " << start;
+        EXPECT_DOUBLE_EQ(rig.station.stepper().Counter(), 0.0);
+        EXPECT_EQ(rig.Input(1), 0);
+    }
+}
+
+TEST(SimStepper, HomingFailsWhenTheSwitchNeverCloses) {
+    sim::Options o;
+    o.head = 2.0;
+    SimRig rig(o);
+    rig.Control("fault stuck-home open");
+    EXPECT_FALSE(HomeLikeTheProgram(rig));
+    // The slew ended against the top hard stop instead of leaving the frame.
+    EXPECT_NEAR(rig.station.stepper().Height(), sim::StepperDrive::kTopStop, 1e-9);
+}
+
+TEST(SimStepper, RelativeMoveTakesItsTimeAndEchoesAtTheEnd) {
+    SimRig rig;
+    EXPECT_EQ(rig.Request(11, Bytes{'M', 'O', 'V', 'R', ' ', '+', '1', '.', '0', '\r'}), (Bytes{0x06, 0x00, 0xFA}));
+    rig.Wait(0.3);
+    EXPECT_EQ(rig.Request(14), (Bytes{0x06, 0x01, 0x00, 0xF9}));  // still moving: no echo yet
+    double h = rig.station.stepper().Height();
+    EXPECT_GT(h, 0.1);
+    EXPECT_LT(h, 0.9);
+    EXPECT_EQ(rig.Input(1), 1);
+    // 1.0 inch at 1.5 in/s with 20 in/s^2 takes about 0.74 s in all.
+    rig.Wait(0.40);
+    EXPECT_EQ(rig.Request(14)[2] & 1, 0);
+    rig.Wait(0.1);
+    EXPECT_EQ(rig.Request(14)[2] & 1, 1);
+    EXPECT_EQ(rig.station.stepper().Height(), 1.0);
+    EXPECT_EQ(rig.NextStepperReply(), Echo("MOVR +1.0"));
+
+    // Down to the end of travel; the counter and the switch follow.
+    EXPECT_EQ(rig.StepperLine("MOVR +6.800000"), Echo("MOVR +6.800000"));
+    EXPECT_EQ(rig.Input(2), 0);
+    EXPECT_EQ(rig.StepperLine("PRINT POS;"), Echo("PRINT POS;"));
+    EXPECT_EQ(rig.NextStepperReply(), "7.800000\r\n");
+}
+
+TEST(SimStepper, SpeedLineTakesEffectAndSlewStops) {
+    SimRig rig;
+    EXPECT_EQ(rig.StepperLine("VM=0.150000"), Echo("VM=0.150000"));
+    double start = rig.t;
+    EXPECT_EQ(rig.StepperLine("MOVR +0.300000"), Echo("MOVR +0.300000"));
+    EXPECT_GT(rig.t - start, 1.9);  // 0.3 inch at 0.15 in/s: about 2 s
+    EXPECT_EQ(rig.StepperLine("SLEW +1.0"), Echo("SLEW +1.0"));  // echoed at once
+    rig.Wait(0.5);
+    EXPECT_TRUE(rig.station.stepper().Moving());
+    EXPECT_EQ(rig.StepperLine("SSTP"), Echo("SSTP"));
+    EXPECT_FALSE(rig.station.stepper().Moving());  // the echo came when it stood
+    EXPECT_GT(rig.station.stepper().Height(), 0.6);
+}
+
+TEST(SimCamera, PowerOnStartAndCommandMessages) {
+    SimRig rig;
+    auto cameraMessage = [&] { return rig.Request(15); };
+    EXPECT_EQ(rig.Request(7, {0x00, 0x04, 0x00}), (Bytes{0x06, 0x00, 0xFA}));
+    rig.Wait(1.0);
+    EXPECT_EQ(rig.Request(14)[2] & 2, 0);
+    rig.Wait(1.1);
+    EXPECT_EQ(rig.Request(14)[2] & 2, 2);
+    EXPECT_EQ(rig.Request(14)[2] & 2, 2);  // reading the status consumes nothing
+    EXPECT_EQ(cameraMessage(), SimRig::Reply({0x90, 0x38, 0xFF}));
+
+    EXPECT_EQ(rig.Request(13, {0x88, 0x30, 0x01, 0xFF}), (Bytes{0x06, 0x00, 0xFA}));
+    EXPECT_EQ(cameraMessage(), SimRig::Reply({0x88, 0x30, 0x02, 0xFF}));
+    EXPECT_EQ(cameraMessage(), (Bytes{0x06, 0x00, 0xFA}));
+
+    EXPECT_EQ(rig.Request(13, {0x81, 0x01, 0x04, 0x47, 0x01, 0x04, 0x00, 0x00, 0xFF}), (Bytes{0x06, 0x00, 0xFA}));
+    EXPECT_EQ(rig.Request(14)[2] & 2, 2);  // at once: the program looks only once
+    EXPECT_EQ(cameraMessage(), SimRig::Reply({0x90, 0x41, 0xFF}));
+    EXPECT_EQ(cameraMessage(), SimRig::Reply({0x90, 0x51, 0xFF}));
+    EXPECT_EQ(rig.station.camera().zoom, 5120);
+    rig.Request(13, {0x81, 0x01, 0x04, 0x48, 0x0C, 0x00, 0x00, 0x00, 0xFF});
+    EXPECT_EQ(rig.station.camera().focus, 0xC000);
+
+    rig.Control("fault camera-error 41");
+    rig.Request(13, {0x81, 0x01, 0x04, 0x47, 0x01, 0x04, 0x00, 0x00, 0xFF});
+    rig.Request(15);
+    rig.Request(15);  // the ack and completion of the focus packet
+    EXPECT_EQ(cameraMessage(), SimRig::Reply({0x90, 0x61, 0x41, 0xFF}));
+    EXPECT_EQ(rig.Request(14)[2] & 2, 0);
+
+    // Power off forgets the registers; the next start sends its network change again.
+    rig.Request(13, {0x81, 0x01, 0x04, 0x47, 0x01, 0x04, 0x00, 0x00, 0xFF});
+    rig.Request(7, {0x00, 0x00, 0x00});
+    EXPECT_EQ(rig.Request(14)[2] & 2, 0);
+    EXPECT_EQ(rig.station.camera().zoom, 0);
+    rig.Control("fault camera-silent");
+    rig.Request(7, {0x00, 0x04, 0x00});
+    rig.Wait(3.0);
+    EXPECT_EQ(rig.Request(14)[2] & 2, 0);
+}
+
+// Reads op 5 the way the program does: the thermocouples through the type K conversion.
+std::vector<double> Readings(SimRig& rig) {
+    Bytes r = rig.Request(5);
+    EXPECT_EQ(r.size(), 68u);
+    EXPECT_EQ(r[2], 16);
+    std::vector<double> v(16);
+    float f[16];
+    std::memcpy(f, &r[3], sizeof f);
+    for (int ch = 0; ch < 16; ++ch) v[ch] = f[ch];
+    for (int ch = 1; ch <= 5; ++ch) v[ch] = typek::ThermocoupleKToCelsius(f[0], f[ch]);
+    return v;
+}
+
+TEST(SimThermal, HeatersNeedAirAndThermocouplesConvertBack) {
+    SimRig rig;
+    auto f32 = [](float x) {
+        Bytes b(4);
+        std::memcpy(b.data(), &x, 4);
+        return b;
+    };
+    Bytes tuning = {3, 1};
+    Bytes g = f32(2.0f), in = f32(0.5f);
+    tuning.insert(tuning.end(), g.begin(), g.end());
+    tuning.insert(tuning.end(), in.begin(), in.end());
+    EXPECT_EQ(rig.Request(9, tuning), (Bytes{0x06, 0x00, 0xFA}));
+    Bytes sp = {3};
+    Bytes s = f32(250.0f);
+    sp.insert(sp.end(), s.begin(), s.end());
+    EXPECT_EQ(rig.Request(10, sp), (Bytes{0x06, 0x00, 0xFA}));
+    rig.Wait(20.0);
+    EXPECT_NEAR(Readings(rig)[7], 24.0, 0.5);  // no air: the heater stays cold
+
+    rig.Request(8, {0, 0, 255, 0, 0});
+    rig.Wait(40.0);
+    std::vector<double> v = Readings(rig);
+    EXPECT_NEAR(v[0], 24.0, 1.0);
+    EXPECT_NEAR(v[7], 250.0, 2.0);
+    EXPECT_NEAR(v[1], rig.station.thermal().tc[0], 0.011);
+    EXPECT_NEAR(v[3], rig.station.thermal().tc[2], 0.011);
+    EXPECT_GT(v[1], 240.0);
+    EXPECT_LT(v[3], v[1] - 20.0);  // the calibration thermocouple sits below the head
+    EXPECT_NEAR(v[6], 24.0, 0.5);  // the preheaters were not asked for heat
+
+    // A thermocouple fixed by the control command comes back as that temperature.
+    rig.Control("temp 2 123.45");
+    EXPECT_NEAR(Readings(rig)[2], 123.45, 0.011);
+
+    rig.Request(10, {3, 0x00, 0x00, 0x96, 0xC3});  // -300: heater off
+    rig.Wait(30.0);
+    EXPECT_LT(Readings(rig)[7], 100.0);  // full air cools it
+}
+
+TEST(SimThermal, HeaterNeedsAutoModeSetPointAndAir) {
+    struct Case {
+        int loop;
+        uint8_t mode;
+        uint8_t blower;
+        bool heats;
+    } cases[] = {
+        {3, 1, 255, true}, {3, 0, 255, false}, {3, 1, 25, false}, {3, 1, 26, true},
+        {2, 1, 255, true}, {4, 1, 255, true},
+    };
+    for (const Case& c : cases) {
+        SimRig rig;
+        Bytes tuning(10, 0);
+        tuning[0] = static_cast<uint8_t>(c.loop);
+        tuning[1] = c.mode;
+        rig.Request(9, tuning);
+        Bytes sp = {static_cast<uint8_t>(c.loop), 0x00, 0x00, 0x48, 0x43};  // 200.0
+        EXPECT_EQ(rig.Request(10, sp), (Bytes{0x06, 0x00, 0xFA}));
+        Bytes blowers(5, 0);
+        blowers[c.loop == 3 ? 2 : c.loop == 2 ? 3 : 4] = c.blower;
+        rig.Request(8, blowers);
+        rig.Wait(30.0);
+        int channel = c.loop == 3 ? 7 : c.loop == 2 ? 6 : 11;
+        double temp = Readings(rig)[channel];
+        EXPECT_EQ(temp > 150.0, c.heats) << "loop " << c.loop << " mode " << int(c.mode) << " blower "
+                                         << int(c.blower) << ": " << temp;
+    }
+}
+
+TEST(SimThermal, VacuumNeedsPumpClosedValvesAndComponent) {
+    struct Case {
+        uint8_t outputs0;
+        bool component;
+        bool low;
+    } cases[] = {
+        {0x02, true, true},    // VP1, its valves shut
+        {0x10, true, true},    // VP2, its valves shut
+        {0x02, false, false},  // no component on the nozzle
+        {0x06, true, false},   // AV1 open
+        {0x42, true, false},   // AV4 open
+        {0x18, true, false},   // AV2 open
+        {0x00, true, false},   // no pump
+    };
+    for (const Case& c : cases) {
+        SimRig rig;
+        rig.Control(c.component ? "component on" : "component off");
+        rig.Request(7, {c.outputs0, 0, 0});
+        double vacuum = Readings(rig)[9];
+        EXPECT_EQ(vacuum < 100.0, c.low) << std::hex << int(c.outputs0) << " " << vacuum;
+    }
+}
+
+}  // namespace
