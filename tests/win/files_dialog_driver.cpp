@@ -49,7 +49,7 @@ static HWND WaitFor(DWORD timeoutMs, HWND except, bool boxesOnly) {
             Sleep(100);   // let it finish WM_INITDIALOG and fill its controls
             return s.Found;
         }
-        Sleep(20);
+        Sleep(timeoutMs < 20 ? timeoutMs : 20);
     } while (GetTickCount() - start < timeoutMs);
     return nullptr;
 }
@@ -117,14 +117,15 @@ void WriteWholeFile(const std::string& path, const std::string& bytes) {
     }
 }
 
-std::vector<SeenBox> AnswerBoxes(DWORD firstMs, DWORD quietMs) {
+std::vector<SeenBox> AnswerBoxesUntil(const std::atomic<bool>& done, DWORD limitMs) {
     std::vector<SeenBox> boxes;
-    for (DWORD wait = firstMs;; wait = quietMs) {
+    for (DWORD start = GetTickCount(); !done && GetTickCount() - start < limitMs;) {
         // Boxes only: a closed file dialog's handle may come back as the handle of a box.
-        HWND box = WaitFor(wait, nullptr, true);
-        if (!box) return boxes;
+        HWND box = WaitFor(50, nullptr, true);
+        if (!box) continue;
         boxes.push_back({TextOf(box), BoxText(box)});
         PressButton(box, GetDlgItem(box, IDYES) ? IDYES : IDOK);
-        for (DWORD start = GetTickCount(); IsWindow(box) && GetTickCount() - start < 5000;) Sleep(10);
+        for (DWORD shown = GetTickCount(); IsWindow(box) && GetTickCount() - shown < 5000;) Sleep(10);
     }
+    return boxes;
 }

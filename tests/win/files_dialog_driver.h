@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,7 @@ struct SeenBox {
     std::string Text;
 };
 
-// Answers with OK (Yes where it asks) each message box (file dialogs are left alone) that appears until none has come for quietMs (the first
-// may take up to firstMs), and returns what they showed, in order.
-std::vector<SeenBox> AnswerBoxes(DWORD firstMs, DWORD quietMs);
+// Answers with OK (Yes where it asks) each message box (file dialogs are left alone) until
+// done is set, since the call that shows them cannot return while one is up, or limitMs pass.
+// Returns what they showed, in order.
+std::vector<SeenBox> AnswerBoxesUntil(const std::atomic<bool>& done, DWORD limitMs = 60000);

@@ -86,7 +86,7 @@ TEST(FileDialogs, ProcessSaveAndOpenThroughTheDialogs) {
 
     SeenDialog seen;
     u32 saved = WithDialog([] { return SaveProcessFile(nullptr); }, [&] {
-        HWND d = WaitForDialog(10000);
+        HWND d = WaitForDialog(30000);
         seen = DescribeFileDialog(d);
         AcceptFileDialog(d, folder + "\\Bga Job");   // no extension typed
     });
@@ -103,9 +103,9 @@ TEST(FileDialogs, ProcessSaveAndOpenThroughTheDialogs) {
     CurrentProcess.StepTable[0].TaughtHeight = 0.75f;
     std::string prompt;
     saved = WithDialog([] { return SaveProcessFile(nullptr); }, [&] {
-        HWND d = WaitForDialog(10000);
+        HWND d = WaitForDialog(30000);
         AcceptFileDialog(d, folder + "\\Bga Job.torvik");
-        HWND box = WaitForDialog(10000, d);
+        HWND box = WaitForDialog(30000, d);
         prompt = BoxText(box);
         PressButton(box, IDYES);
     });
@@ -116,7 +116,7 @@ TEST(FileDialogs, ProcessSaveAndOpenThroughTheDialogs) {
     memset(&CurrentProcess, 0, sizeof CurrentProcess);
     char path[260] = "*.torvik";
     u32 opened = WithDialog([&] { return OpenProcessFile(nullptr, path, sizeof path); }, [&] {
-        HWND d = WaitForDialog(10000);
+        HWND d = WaitForDialog(30000);
         seen = DescribeFileDialog(d);
         AcceptFileDialog(d, folder + "\\Bga Job.torvik");
     });
@@ -132,7 +132,7 @@ TEST(FileDialogs, ProcessSaveAndOpenThroughTheDialogs) {
     // Cancel: nothing read, the document path stays.
     AppState.InstructionPdfPath[0] = 0;
     opened = WithDialog([&] { return OpenProcessFile(nullptr, path, sizeof path); }, [&] {
-        PressButton(WaitForDialog(10000), IDCANCEL);
+        PressButton(WaitForDialog(30000), IDCANCEL);
     });
     EXPECT_EQ(opened, 0u);
     EXPECT_EQ(AppState.InstructionPdfPath[0], 0);
@@ -145,7 +145,7 @@ TEST(FileDialogs, SaveCopiesTheInstructionDocumentBesideTheProcess) {
     WriteWholeFile(from + "\\Old.pdf", "%PDF-1.4 instructions");
     strcpy(AppState.InstructionPdfPath, (from + "\\Old.pdf").c_str());
     u32 saved = WithDialog([] { return SaveProcessFile(nullptr); }, [&] {
-        AcceptFileDialog(WaitForDialog(10000), to + "\\Bga.torvik");
+        AcceptFileDialog(WaitForDialog(30000), to + "\\Bga.torvik");
     });
     ASSERT_EQ(saved, 1u);
     EXPECT_EQ(ReadWholeFile(to + "\\Bga.pdf"), "%PDF-1.4 instructions");
@@ -179,7 +179,7 @@ TEST(FileDialogs, ProfileExportAndImportThroughTheDialogs) {
     char title[255] = "";
     SeenDialog seen;
     u32 written = WithDialog([&] { return WriteProfileFile(state.get(), title, sizeof title, 0); }, [&] {
-        HWND d = WaitForDialog(10000);
+        HWND d = WaitForDialog(30000);
         seen = DescribeFileDialog(d);
         AcceptFileDialog(d, folder + "\\run1");
     });
@@ -194,7 +194,7 @@ TEST(FileDialogs, ProfileExportAndImportThroughTheDialogs) {
     ProcessHeader* header2 = imported.Header.get();
     ProfileSample* samples2 = imported.Samples.get();
     u32 read = WithDialog([&] { return ReadProfileFile(imported.get(), title, sizeof title); }, [&] {
-        HWND d = WaitForDialog(10000);
+        HWND d = WaitForDialog(30000);
         seen = DescribeFileDialog(d);
         AcceptFileDialog(d, folder + "\\run1.profile");
     });

@@ -11,6 +11,7 @@
 #include "process/disk_file.h"
 #include "process/instruction_viewer.h"
 #include "process/process_files.h"
+#include "profile/display_defaults.h"
 #include "profile/profile_file_format.h"
 #include "profile/profile_files.h"
 
@@ -22,13 +23,30 @@ const char SystemError5[] = "System Error (5) - Please contact Technical Support
 
 std::string Fixture(const char* name) { return WinePath(TORVIK_FIXTURES_DIR) + "\\" + name; }
 
-template <typename Call>
-std::vector<SeenBox> BoxesOf(Call call, u32* result, DWORD firstMs = 3000) {
+// Runs call on this thread, with prelude (driving a file dialog, say) and then the box
+// answering on a helper thread.
+template <typename Call, typename Prelude>
+std::vector<SeenBox> BoxesOf(Call call, u32* result, Prelude prelude) {
     std::vector<SeenBox> boxes;
-    std::thread helper([&] { boxes = AnswerBoxes(firstMs, 500); });
+    std::atomic<bool> done{false};
+    std::thread helper([&] {
+        prelude();
+        boxes = AnswerBoxesUntil(done);
+    });
     *result = call();
+    done = true;
     helper.join();
     return boxes;
+}
+
+template <typename Call>
+std::vector<SeenBox> BoxesOf(Call call, u32* result) {
+    return BoxesOf(call, result, [] {});
+}
+
+// The file dialog's part: name the file and press OK.
+auto Choose(const std::string& path) {
+    return [path] { AcceptFileDialog(WaitForDialog(30000), path); };
 }
 
 std::vector<std::string> Texts(const std::vector<SeenBox>& boxes) {
@@ -127,7 +145,7 @@ TEST(ProcessFileErrors, GoodFilesReadWithoutABoxAndSetTheLiveValues) {
         auto steps = std::make_unique<ProcessStep[]>(ProcessStepCount);
         u32 result = 0;
         std::vector<SeenBox> boxes =
-            BoxesOf([&] { return ReadProcessFile(Fixture(c.file).c_str(), header.get(), steps.get()); }, &result, 500);
+            BoxesOf([&] { return ReadProcessFile(Fixture(c.file).c_str(), header.get(), steps.get()); }, &result);
         EXPECT_EQ(result, 1u);
         EXPECT_TRUE(boxes.empty()) << boxes[0].Text;
         EXPECT_STREQ(header->PcbDescription, "Controller board rev C");
@@ -146,14 +164,9 @@ TEST(ProcessFileErrors, AFailedSaveKeepsTheOldFile) {
     memset(&CurrentProcess, 0, sizeof CurrentProcess);
     strcpy(CurrentProcess.Header.FileName, "Before.torvik");
     FailingWrites failing;
-    std::vector<SeenBox> boxes;
-    std::thread helper([&] {
-        HWND dialog = WaitForDialog(10000);
-        AcceptFileDialog(dialog, path);
-        boxes = AnswerBoxes(10000, 5000);   // the overwrite prompt, then the error after the dialog has gone
-    });
-    u32 result = SaveProcessFile(nullptr);
-    helper.join();
+    u32 result = 9;
+    // The overwrite prompt, then the error.
+    std::vector<SeenBox> boxes = BoxesOf([] { return SaveProcessFile(nullptr); }, &result, Choose(path));
     EXPECT_EQ(result, 0u);
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_NE(boxes[0].Text.find("already exists"), std::string::npos);
@@ -197,7 +210,7 @@ TEST(ProfileFileErrors, FailedWritesKeepTheOldFileAndReport) {
         // A folder that does not exist: nothing can be created, and that stays silent.
         strcpy(state->Path, (folder + "\\no such folder\\x.profile").c_str());
         u32 result = 9;
-        std::vector<SeenBox> boxes = BoxesOf([&] { return WriteProfileFile(state.get(), title, 255, 1); }, &result, 500);
+        std::vector<SeenBox> boxes = BoxesOf([&] { return WriteProfileFile(state.get(), title, 255, 1); }, &result);
         EXPECT_EQ(result, 0u);
         EXPECT_TRUE(boxes.empty());
     }
@@ -205,7 +218,7 @@ TEST(ProfileFileErrors, FailedWritesKeepTheOldFileAndReport) {
         // And a good rewrite in place.
         strcpy(state->Path, (folder + "\\Keep.profile").c_str());
         u32 result = 0;
-        std::vector<SeenBox> boxes = BoxesOf([&] { return WriteProfileFile(state.get(), title, 255, 1); }, &result, 500);
+        std::vector<SeenBox> boxes = BoxesOf([&] { return WriteProfileFile(state.get(), title, 255, 1); }, &result);
         EXPECT_EQ(result, 1u);
         EXPECT_TRUE(boxes.empty());
         EXPECT_EQ(ReadWholeFile(state->Path).size(), 77324u);
@@ -230,18 +243,26 @@ TEST(ProfileFileErrors, AProfileOfTheWrongSizeIsRefused) {
         memset(state.Samples.get(), 0x11, sizeof(ProfileSample) * ProfileSampleRows);
         state->Zones[2].ZoneMode = 0x0005;
         char title[255] = "";
-        std::vector<SeenBox> boxes;
-        std::thread helper([&] {
-            HWND dialog = WaitForDialog(10000);
-            AcceptFileDialog(dialog, path);
-            boxes = AnswerBoxes(10000, 500);
-        });
-        u32 result = ReadProfileFile(state.get(), title, sizeof title);
-        helper.join();
+        u32 result = 9;
+        std::vector<SeenBox> boxes =
+            BoxesOf([&] { return ReadProfileFile(state.get(), title, sizeof title); }, &result, Choose(path));
         EXPECT_EQ(result, 0u);
         EXPECT_EQ(Texts(boxes), std::vector<std::string>{FileError3});
         EXPECT_EQ(state->Zones[2].ZoneMode, 0x0005u);   // not even repaired: untouched
         EXPECT_EQ(state.Samples[1362].TickMs, 0x11111111u);
         EXPECT_EQ(state->Path[0], 0);
     }
+}
+
+TEST(CurveDefaultsOnWindows, EnglishNamesWhereTheStringTableHasNone) {
+    // The first-run defaults are written before a language module may hold these strings.
+    AppWindows.ResourceModule = nullptr;
+    CurveOption curves[CurveCount];
+    memset(curves, 0x77, sizeof curves);
+    SetDefaultCurveOptions(curves);
+    const char* names[CurveCount] = {"Top Heat", "Bottom Heat", "TC1", "TC2", "TC3",
+                                     "TC4",      "TC5",         "User1", "User2", "User3"};
+    for (u32 i = 0; i < CurveCount; i++) EXPECT_STREQ(curves[i].Name, names[i]);
+    EXPECT_EQ(curves[0].Colour, static_cast<u32>(RGB(0, 0, 255)));
+    EXPECT_EQ(curves[3].Colour, static_cast<u32>(RGB(0, 160, 160)));
 }

@@ -34,7 +34,7 @@ std::string WaitForLog(const std::string& path, DWORD timeoutMs) {
 
 u32 OpenThroughDialog(const std::string& file) {
     char path[260] = "*.torvik";
-    std::thread helper([&] { AcceptFileDialog(WaitForDialog(10000), file); });
+    std::thread helper([&] { AcceptFileDialog(WaitForDialog(30000), file); });
     u32 result = OpenProcessFile(nullptr, path, sizeof path);
     helper.join();
     return result;
