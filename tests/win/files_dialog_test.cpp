@@ -83,9 +83,10 @@ TEST(FileDialogs, ProcessSaveAndOpenThroughTheDialogs) {
     ASSERT_EQ(ReadProcessFile(Fixture("process_v2.torvik").c_str(), &CurrentProcess.Header, CurrentProcess.StepTable), 1u);
     const ProcessRecord before = CurrentProcess;
     strcpy(AppState.StartDirectory, folder.c_str());
+    HWND wizard = MakeOwner();
 
     SeenDialog seen;
-    u32 saved = WithDialog([] { return SaveProcessFile(nullptr); }, [&] {
+    u32 saved = WithDialog([&] { return SaveProcessFile(wizard); }, [&] {
         HWND d = WaitForDialog(30000);
         seen = DescribeFileDialog(d);
         AcceptFileDialog(d, folder + "\\Bga Job");   // no extension typed
@@ -93,6 +94,7 @@ TEST(FileDialogs, ProcessSaveAndOpenThroughTheDialogs) {
     ASSERT_EQ(saved, 1u);
     EXPECT_EQ(seen.Caption, "Save As");
     EXPECT_EQ(seen.Filter, "Process Files (*.torvik)");
+    EXPECT_EQ(seen.Owner, wizard);
     EXPECT_FALSE(seen.ReadOnlyBoxShown);
     const std::string written = ReadWholeFile(folder + "\\Bga Job.torvik");
     ASSERT_EQ(written.size(), 28816u);
@@ -115,7 +117,7 @@ TEST(FileDialogs, ProcessSaveAndOpenThroughTheDialogs) {
 
     memset(&CurrentProcess, 0, sizeof CurrentProcess);
     char path[260] = "*.torvik";
-    u32 opened = WithDialog([&] { return OpenProcessFile(nullptr, path, sizeof path); }, [&] {
+    u32 opened = WithDialog([&] { return OpenProcessFile(wizard, path, sizeof path); }, [&] {
         HWND d = WaitForDialog(30000);
         seen = DescribeFileDialog(d);
         AcceptFileDialog(d, folder + "\\Bga Job.torvik");
@@ -123,6 +125,7 @@ TEST(FileDialogs, ProcessSaveAndOpenThroughTheDialogs) {
     ASSERT_EQ(opened, 1u);
     EXPECT_EQ(seen.Caption, "Open");
     EXPECT_EQ(seen.Filter, "Process Files (*.torvik)");
+    EXPECT_EQ(seen.Owner, wizard);
     EXPECT_FALSE(seen.ReadOnlyBoxShown);
     EXPECT_EQ(std::string(path), folder + "\\Bga Job.torvik");
     EXPECT_EQ(CurrentProcess.StepTable[0].TaughtHeight, 0.75f);
@@ -137,6 +140,7 @@ TEST(FileDialogs, ProcessSaveAndOpenThroughTheDialogs) {
     EXPECT_EQ(opened, 0u);
     EXPECT_EQ(AppState.InstructionPdfPath[0], 0);
     AppState.StartDirectory[0] = 0;
+    DestroyWindow(wizard);
 }
 
 TEST(FileDialogs, SaveCopiesTheInstructionDocumentBesideTheProcess) {
