@@ -7,8 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-// From the settings store: a text value, terminated inside its field.
-u32 ReadRegistryText(const char* name, char* buffer, u32 size);
+#include "app/settings_store.h"
 
 static PROCESS_INFORMATION ViewerProcessInfo;
 

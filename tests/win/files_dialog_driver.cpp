@@ -6,6 +6,7 @@
 namespace {
 struct Search {
     HWND Except;
+    bool BoxesOnly;
     HWND Found;
 };
 
@@ -15,7 +16,8 @@ BOOL CALLBACK FindDialog(HWND window, LPARAM param) {
     GetWindowThreadProcessId(window, &pid);
     char cls[16];
     if (pid == GetCurrentProcessId() && window != s->Except && IsWindowVisible(window) &&
-        GetClassNameA(window, cls, sizeof cls) && lstrcmpA(cls, "#32770") == 0) {
+        GetClassNameA(window, cls, sizeof cls) && lstrcmpA(cls, "#32770") == 0 &&
+        !(s->BoxesOnly && GetDlgItem(window, 0x470))) {
         s->Found = window;
         return FALSE;
     }
@@ -38,19 +40,21 @@ HWND NameField(HWND dialog) {
 }
 }  // namespace
 
-HWND WaitForDialog(DWORD timeoutMs, HWND except) {
+static HWND WaitFor(DWORD timeoutMs, HWND except, bool boxesOnly) {
     DWORD start = GetTickCount();
     do {
-        Search s = {except, nullptr};
+        Search s = {except, boxesOnly, nullptr};
         EnumWindows(FindDialog, reinterpret_cast<LPARAM>(&s));
         if (s.Found) {
             Sleep(100);   // let it finish WM_INITDIALOG and fill its controls
             return s.Found;
         }
-        Sleep(20);
+        Sleep(timeoutMs < 20 ? timeoutMs : 20);
     } while (GetTickCount() - start < timeoutMs);
     return nullptr;
 }
+
+HWND WaitForDialog(DWORD timeoutMs, HWND except) { return WaitFor(timeoutMs, except, false); }
 
 SeenDialog DescribeFileDialog(HWND dialog) {
     SeenDialog d;
@@ -111,4 +115,17 @@ void WriteWholeFile(const std::string& path, const std::string& bytes) {
         fwrite(bytes.data(), 1, bytes.size(), f);
         fclose(f);
     }
+}
+
+std::vector<SeenBox> AnswerBoxesUntil(const std::atomic<bool>& done, DWORD limitMs) {
+    std::vector<SeenBox> boxes;
+    for (DWORD start = GetTickCount(); !done && GetTickCount() - start < limitMs;) {
+        // Boxes only: a closed file dialog's handle may come back as the handle of a box.
+        HWND box = WaitFor(50, nullptr, true);
+        if (!box) continue;
+        boxes.push_back({TextOf(box), BoxText(box)});
+        PressButton(box, GetDlgItem(box, IDYES) ? IDYES : IDOK);
+        for (DWORD shown = GetTickCount(); IsWindow(box) && GetTickCount() - shown < 5000;) Sleep(10);
+    }
+    return boxes;
 }

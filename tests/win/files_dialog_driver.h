@@ -4,7 +4,9 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <string>
+#include <vector>
 
 struct SeenDialog {
     HWND Window = nullptr;
@@ -38,3 +40,13 @@ std::string MakeScratchFolder(const char* name);
 
 std::string ReadWholeFile(const std::string& path);
 void WriteWholeFile(const std::string& path, const std::string& bytes);
+
+struct SeenBox {
+    std::string Caption;
+    std::string Text;
+};
+
+// Answers with OK (Yes where it asks) each message box (file dialogs are left alone) until
+// done is set, since the call that shows them cannot return while one is up, or limitMs pass.
+// Returns what they showed, in order.
+std::vector<SeenBox> AnswerBoxesUntil(const std::atomic<bool>& done, DWORD limitMs = 60000);

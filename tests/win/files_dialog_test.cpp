@@ -8,6 +8,7 @@
 
 #include "app/app_state.h"
 #include "files_dialog_driver.h"
+#include "files_profile_buffers.h"
 #include "process/process_file_format.h"
 #include "process/process_files.h"
 #include "profile/profile_files.h"
@@ -82,16 +83,18 @@ TEST(FileDialogs, ProcessSaveAndOpenThroughTheDialogs) {
     ASSERT_EQ(ReadProcessFile(Fixture("process_v2.torvik").c_str(), &CurrentProcess.Header, CurrentProcess.StepTable), 1u);
     const ProcessRecord before = CurrentProcess;
     strcpy(AppState.StartDirectory, folder.c_str());
+    HWND wizard = MakeOwner();
 
     SeenDialog seen;
-    u32 saved = WithDialog([] { return SaveProcessFile(nullptr); }, [&] {
-        HWND d = WaitForDialog(10000);
+    u32 saved = WithDialog([&] { return SaveProcessFile(wizard); }, [&] {
+        HWND d = WaitForDialog(30000);
         seen = DescribeFileDialog(d);
         AcceptFileDialog(d, folder + "\\Bga Job");   // no extension typed
     });
     ASSERT_EQ(saved, 1u);
     EXPECT_EQ(seen.Caption, "Save As");
     EXPECT_EQ(seen.Filter, "Process Files (*.torvik)");
+    EXPECT_EQ(seen.Owner, wizard);
     EXPECT_FALSE(seen.ReadOnlyBoxShown);
     const std::string written = ReadWholeFile(folder + "\\Bga Job.torvik");
     ASSERT_EQ(written.size(), 28816u);
@@ -102,9 +105,9 @@ TEST(FileDialogs, ProcessSaveAndOpenThroughTheDialogs) {
     CurrentProcess.StepTable[0].TaughtHeight = 0.75f;
     std::string prompt;
     saved = WithDialog([] { return SaveProcessFile(nullptr); }, [&] {
-        HWND d = WaitForDialog(10000);
+        HWND d = WaitForDialog(30000);
         AcceptFileDialog(d, folder + "\\Bga Job.torvik");
-        HWND box = WaitForDialog(10000, d);
+        HWND box = WaitForDialog(30000, d);
         prompt = BoxText(box);
         PressButton(box, IDYES);
     });
@@ -114,14 +117,15 @@ TEST(FileDialogs, ProcessSaveAndOpenThroughTheDialogs) {
 
     memset(&CurrentProcess, 0, sizeof CurrentProcess);
     char path[260] = "*.torvik";
-    u32 opened = WithDialog([&] { return OpenProcessFile(nullptr, path, sizeof path); }, [&] {
-        HWND d = WaitForDialog(10000);
+    u32 opened = WithDialog([&] { return OpenProcessFile(wizard, path, sizeof path); }, [&] {
+        HWND d = WaitForDialog(30000);
         seen = DescribeFileDialog(d);
         AcceptFileDialog(d, folder + "\\Bga Job.torvik");
     });
     ASSERT_EQ(opened, 1u);
     EXPECT_EQ(seen.Caption, "Open");
     EXPECT_EQ(seen.Filter, "Process Files (*.torvik)");
+    EXPECT_EQ(seen.Owner, wizard);
     EXPECT_FALSE(seen.ReadOnlyBoxShown);
     EXPECT_EQ(std::string(path), folder + "\\Bga Job.torvik");
     EXPECT_EQ(CurrentProcess.StepTable[0].TaughtHeight, 0.75f);
@@ -131,11 +135,12 @@ TEST(FileDialogs, ProcessSaveAndOpenThroughTheDialogs) {
     // Cancel: nothing read, the document path stays.
     AppState.InstructionPdfPath[0] = 0;
     opened = WithDialog([&] { return OpenProcessFile(nullptr, path, sizeof path); }, [&] {
-        PressButton(WaitForDialog(10000), IDCANCEL);
+        PressButton(WaitForDialog(30000), IDCANCEL);
     });
     EXPECT_EQ(opened, 0u);
     EXPECT_EQ(AppState.InstructionPdfPath[0], 0);
     AppState.StartDirectory[0] = 0;
+    DestroyWindow(wizard);
 }
 
 TEST(FileDialogs, SaveCopiesTheInstructionDocumentBesideTheProcess) {
@@ -144,7 +149,7 @@ TEST(FileDialogs, SaveCopiesTheInstructionDocumentBesideTheProcess) {
     WriteWholeFile(from + "\\Old.pdf", "%PDF-1.4 instructions");
     strcpy(AppState.InstructionPdfPath, (from + "\\Old.pdf").c_str());
     u32 saved = WithDialog([] { return SaveProcessFile(nullptr); }, [&] {
-        AcceptFileDialog(WaitForDialog(10000), to + "\\Bga.torvik");
+        AcceptFileDialog(WaitForDialog(30000), to + "\\Bga.torvik");
     });
     ASSERT_EQ(saved, 1u);
     EXPECT_EQ(ReadWholeFile(to + "\\Bga.pdf"), "%PDF-1.4 instructions");
@@ -158,14 +163,11 @@ TEST(FileDialogs, ProfileExportAndImportThroughTheDialogs) {
     HWND profileWindow = MakeOwner();
     AppWindows.MainWindowHandle = mainWindow;
 
-    auto header = std::make_unique<ProcessHeader>();
-    auto samples = std::make_unique<ProfileSample[]>(ProfileSampleRows);
-    auto state = std::make_unique<ProfileWindowState>();
-    *header = {};
+    OwnedProfileState state;
+    ProcessHeader* header = state.Header.get();
+    ProfileSample* samples = state.Samples.get();
     header->Version = 2;
     strcpy(header->FileName, "Bga.torvik");
-    state->Header = header.get();
-    state->Samples = samples.get();
     state->Window = profileWindow;
     for (u32 i = 0; i < 40; i++) {
         samples[i].TickMs = 1000 + 2200 * i;
@@ -181,7 +183,7 @@ TEST(FileDialogs, ProfileExportAndImportThroughTheDialogs) {
     char title[255] = "";
     SeenDialog seen;
     u32 written = WithDialog([&] { return WriteProfileFile(state.get(), title, sizeof title, 0); }, [&] {
-        HWND d = WaitForDialog(10000);
+        HWND d = WaitForDialog(30000);
         seen = DescribeFileDialog(d);
         AcceptFileDialog(d, folder + "\\run1");
     });
@@ -192,14 +194,11 @@ TEST(FileDialogs, ProfileExportAndImportThroughTheDialogs) {
     EXPECT_EQ(header->Version, 0u);   // the header in memory is left as written
     EXPECT_EQ(ReadWholeFile(folder + "\\run1.profile").size(), 77324u);
 
-    auto header2 = std::make_unique<ProcessHeader>();
-    auto samples2 = std::make_unique<ProfileSample[]>(ProfileSampleRows);
-    auto imported = std::make_unique<ProfileWindowState>();
-    *header2 = {};
-    imported->Header = header2.get();
-    imported->Samples = samples2.get();
+    OwnedProfileState imported;
+    ProcessHeader* header2 = imported.Header.get();
+    ProfileSample* samples2 = imported.Samples.get();
     u32 read = WithDialog([&] { return ReadProfileFile(imported.get(), title, sizeof title); }, [&] {
-        HWND d = WaitForDialog(10000);
+        HWND d = WaitForDialog(30000);
         seen = DescribeFileDialog(d);
         AcceptFileDialog(d, folder + "\\run1.profile");
     });
@@ -209,8 +208,8 @@ TEST(FileDialogs, ProfileExportAndImportThroughTheDialogs) {
     EXPECT_EQ(seen.Owner, mainWindow);
     EXPECT_STREQ(title, "run1.profile");
     EXPECT_EQ(std::string(imported->Path), folder + "\\run1.profile");
-    EXPECT_EQ(memcmp(header.get(), header2.get(), sizeof(ProcessHeader)), 0);
-    EXPECT_EQ(memcmp(samples.get(), samples2.get(), sizeof(ProfileSample) * ProfileSampleRows), 0);
+    EXPECT_EQ(memcmp(header, header2, sizeof(ProcessHeader)), 0);
+    EXPECT_EQ(memcmp(samples, samples2, sizeof(ProfileSample) * ProfileSampleRows), 0);
     EXPECT_EQ(memcmp(state->Zones, imported->Zones, sizeof state->Zones), 0);
     EXPECT_EQ(memcmp(state->Curves, imported->Curves, sizeof state->Curves), 0);
     EXPECT_EQ(imported->StartTime, state->StartTime);
