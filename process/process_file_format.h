@@ -1,0 +1,58 @@
+// Bytes of a process file ("*.torvik"): header, 30 steps and a tail chosen by the version.
+// Platform-free: the Win32 reader and writer only move these bytes to and from disk.
+#pragma once
+
+#include <cstddef>
+
+#include "process/process_model.h"
+
+enum : u32 {
+    ProcessFileBodySize = sizeof(ProcessRecord),   // 28,804: what version 0 holds
+    ProcessFileMaxSize = ProcessFileBodySize + 12,  // version 2
+    DefaultPuffTime = 500,
+    DefaultPrehSurrSetPoint = 500,
+};
+
+// The three process-wide values of a file's tail, with the live settings they replace.
+struct ProcessFileTail {
+    u32 PreheaterType;      // 0 large, 1 small
+    u32 PuffTime;           // ms
+    u32 PrehSurrSetPoint;   // degrees C
+};
+
+enum class ProcessFileResult : u32 {
+    Ok,
+    Short,            // header, steps or tail shorter than the version needs
+    Long,             // bytes beyond the version's tail
+    UnknownVersion,   // Version not 0, 1 or 2
+};
+
+// A file's size for a version, 0 for a version that does not exist.
+size_t ProcessFileSize(u32 version);
+
+// Parses size bytes into process and tail. tail comes in holding the live values and leaves
+// with what a read of this file sets (a version-0 file keeps PuffTime and PrehSurrSetPoint).
+// Fields that the file does not supply stay zero in process; the tail's defaults follow the
+// version. The profile step's zones 0-4 are repaired, and texts are terminated within
+// their fields. Whatever the result, process and tail are filled as far as the file goes.
+ProcessFileResult ParseProcessFile(const u8* data, size_t size, ProcessRecord* process,
+                                   ProcessFileTail* tail);
+
+// The version-2 bytes of process (written as it stands in memory: the caller sets FileName
+// and the version) with a tail of PreheaterType 0, puffTime and prehSurrSetPoint.
+// out holds ProcessFileMaxSize bytes; returns the count written.
+size_t BuildProcessFile(const ProcessRecord& process, u32 puffTime, u32 prehSurrSetPoint, u8* out);
+
+// The repair of a read process: in the profile step's zones 0-4 a preheater selection of 0
+// becomes large (preheaterType 0) or small, and a negative preheat setpoint becomes 25.
+void RepairProfileStep(ProcessStep* steps, u32 preheaterType);
+
+// Ends a text field with a NUL when it holds none; a field that is already terminated is left
+// byte for byte as it is, so well-formed files still read back unchanged.
+void TerminateField(char* field, size_t width);
+
+// TerminateField for each text of a header.
+void TerminateHeaderTexts(ProcessHeader* header);
+
+// The name and extension of a path, without drive or folders.
+const char* FileNamePart(const char* path);

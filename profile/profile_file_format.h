@@ -1,0 +1,57 @@
+// Bytes of a profile file ("*.profile"): a raw dump of a profile window's records, 77,324
+// bytes, no padding between blocks. Platform-free; the Win32 side moves the bytes.
+#pragma once
+
+#include <cstddef>
+
+#include "process/process_model.h"
+#include "profile/profile_model.h"
+
+enum : u32 {
+    ProfileFileHeaderAt = 0,
+    ProfileFileSamplesAt = 364,
+    ProfileFileZonesAt = ProfileFileSamplesAt + ProfileSampleRows * sizeof(ProfileSample),
+    ProfileFileCurvesAt = ProfileFileZonesAt + ProfileZoneCount * sizeof(ProfileZone),
+    ProfileFileStartTimeAt = ProfileFileCurvesAt + CurveCount * sizeof(CurveOption),
+    ProfileFileEndTimeAt = ProfileFileStartTimeAt + 8,
+    ProfileFileLinesAt = ProfileFileEndTimeAt + 8,
+    ProfileFileMarkersAt = ProfileFileLinesAt + TempLineCount * 4,
+    ProfileFileSize = ProfileFileMarkersAt + TimeMarkerCount * 4,
+    // Category 8 code of a profile file that cannot be read or written.
+    ProfileFileErrorCode = 3,
+};
+static_assert(ProfileFileZonesAt == 76692);
+static_assert(ProfileFileCurvesAt == 76860);
+static_assert(ProfileFileStartTimeAt == 77260);
+static_assert(ProfileFileLinesAt == 77276);
+static_assert(ProfileFileMarkersAt == 77292);
+static_assert(ProfileFileSize == 77324);
+
+// What a profile file holds, in file order. Too big for a stack: allocate it.
+struct ProfileFileContents {
+    ProcessHeader Header;
+    ProfileSample Samples[ProfileSampleRows];
+    ProfileZone Zones[ProfileZoneCount];
+    CurveOption Curves[CurveCount];
+    i64 StartTime;   // calendar seconds, 0 = none
+    i64 EndTime;
+    f32 LineTemperatures[TempLineCount];
+    u32 MarkerTimesMs[TimeMarkerCount];
+};
+
+enum class ProfileFileResult : u32 {
+    Ok,
+    WrongSize,   // shorter or longer than a profile file
+};
+
+// Parses a file of exactly ProfileFileSize bytes into contents, terminates its texts and
+// repairs zones 0-4 (preheater selection 0 becomes large, a negative preheat setpoint 25).
+// contents is left untouched unless the result is Ok.
+ProfileFileResult ParseProfileFile(const u8* data, size_t size, ProfileFileContents* contents);
+
+// The file bytes of contents, whose header is written with Version 0 and VersionMinor 1.
+// out holds ProfileFileSize bytes.
+void BuildProfileFile(const ProfileFileContents& contents, u8* out);
+
+// The zone repair of a read profile (zones 0-4; the closing slot is left as it is).
+void RepairProfileZones(ProfileZone* zones);

@@ -1,0 +1,3 @@
+# Readers of process and profile files; seeds are the fixtures of tests/fixtures.
+torvik_fuzz_target(process_file_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/process_file_fuzz.cpp SECONDS 45)
+torvik_fuzz_target(profile_file_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/profile_file_fuzz.cpp SECONDS 45)

@@ -1,0 +1,69 @@
+// Activity log lines as they reach the file.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "app/activity_log.h"
+
+namespace {
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct TempLog {
+    std::string path;
+    TempLog() {
+        char name[] = "/tmp/tvklogXXXXXX";
+        int fd = mkstemp(name);
+        close(fd);
+        path = name;
+    }
+    ~TempLog() { std::remove(path.c_str()); }
+};
+
+TEST(ActivityLog, WritesEachLineInItsFormatAndAppendsAcrossStarts) {
+    TempLog file;
+    {
+        std::ofstream earlier(file.path, std::ios::binary);
+        earlier << "earlier line\n";
+    }
+    const LogTime start = {2, 3, 2008, 9, 5, 7};
+    const LogTime later = {12, 31, 2008, 23, 59, 0};
+    CActivityLog log;
+    log.Login(start, "before launch");  // no file yet: nothing
+    ASSERT_EQ(log.Launch(file.path.c_str(), start), 1);
+    log.Login(start, "UNKNOWN");
+    log.RunOn(later, "C:\\proc\\board.torvik");
+    log.SetupOn(later);
+    log.Finish(later);
+    log.SetupOn(later);  // closed: nothing
+    EXPECT_FALSE(log.IsOpen());
+
+    EXPECT_EQ(ReadAll(file.path),
+              "earlier line\n"
+              "\n\n\n\n2/3/2008  9:05:07 : Launch\n"
+              "2/3/2008  9:05:07  Login  UNKNOWN\n"
+              "12/31/2008  23:59:00  Run_On C:\\proc\\board.torvik\n"
+              "12/31/2008  23:59:00  Setup On\n"
+              "12/31/2008  23:59:00 : Finish\n");
+}
+
+TEST(ActivityLog, RunsWithoutALogWhenTheFileCannotBeOpened) {
+    CActivityLog log;
+    const LogTime t = {1, 1, 2020, 0, 0, 0};
+    EXPECT_EQ(log.Launch("/nonexistent-dir/Tvk.log", t), 0);
+    log.Login(t, "x");
+    log.Finish(t);
+    EXPECT_FALSE(log.IsOpen());
+}
+
+}  // namespace

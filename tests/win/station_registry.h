@@ -1,0 +1,54 @@
+// Reading and writing the settings key directly, around the program's own store, so that tests
+// see exactly what lies in the prefix's registry.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "app/settings_store.h"
+
+struct RawValue {
+    bool Present = false;
+    DWORD Type = 0;
+    std::vector<unsigned char> Bytes;
+};
+
+inline RawValue RawRead(const char* name) {
+    RawValue v;
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, SettingsKeyPath, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return v;
+    DWORD size = 0;
+    if (RegQueryValueExA(key, name, nullptr, &v.Type, nullptr, &size) == ERROR_SUCCESS) {
+        v.Bytes.resize(size);
+        v.Present = RegQueryValueExA(key, name, nullptr, &v.Type, v.Bytes.data(), &size) == ERROR_SUCCESS;
+    }
+    RegCloseKey(key);
+    return v;
+}
+
+inline bool RawWrite(const char* name, const void* data, DWORD size) {
+    HKEY key;
+    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, SettingsKeyPath, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                        nullptr) != ERROR_SUCCESS)
+        return false;
+    bool ok = RegSetValueExA(key, name, 0, REG_BINARY, static_cast<const BYTE*>(data), size) == ERROR_SUCCESS;
+    RegCloseKey(key);
+    return ok;
+}
+
+inline void RawDelete(const char* name) {
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, SettingsKeyPath, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
+    RegDeleteValueA(key, name);
+    RegCloseKey(key);
+}
+
+// A machine that has never run the program.
+inline void DeleteSettingsKey() { RegDeleteTreeA(HKEY_LOCAL_MACHINE, SettingsKeyPath); }
+
+inline std::vector<unsigned char> U32Bytes(unsigned v) {
+    return {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8), static_cast<unsigned char>(v >> 16),
+            static_cast<unsigned char>(v >> 24)};
+}

@@ -1,0 +1,253 @@
+// The user list against its real file, the service login against the settings, and login
+// verification with hashed and old clear entries.
+#include "tests/win/users_support.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "app/settings_store.h"
+#include "tests/tools/service_provision.h"
+
+namespace {
+
+const char Service2[] = "52917";
+const char Service3[] = "7731905";
+
+u32 U32At(const std::vector<u8>& b, size_t at) {
+    return u32(b[at]) | u32(b[at + 1]) << 8 | u32(b[at + 2]) << 16 | u32(b[at + 3]) << 24;
+}
+
+size_t RecordAt(int index) { return UserFileHeaderSize + size_t(index) * 516; }
+
+TEST_F(UsersTest, LoginsAreCheckedExactlyAndGiveTheirLevels) {
+    ASSERT_EQ(ProvisionServicePassword(2, Service2), 1);
+    ASSERT_EQ(ProvisionServicePassword(3, Service3), 1);
+    ASSERT_EQ(AddUser(Entry("op", "Secret1", 0)), 1);
+    ASSERT_EQ(AddUser(Entry("eng", "Bench-2", 1)), 1);
+
+    struct Case {
+        const char* login;
+        const char* password;
+        int accepted;
+        i32 level;
+        const char* current;  // CurrentUserName afterwards
+    };
+    const Case cases[] = {
+        {"op", "Secret1", 1, 0, "op"},
+        {"eng", "Bench-2", 1, 1, "eng"},
+        {"Op", "Secret1", 0, 0, "eng"},
+        {"op", "secret1", 0, 0, "eng"},
+        {"op", "Bench-2", 0, 0, "eng"},
+        {"op", "", 0, 0, "eng"},
+        {"Qmark", Service2, 1, 2, "Qmark"},
+        {"Qmark", Service3, 1, 3, "Qmark"},
+        {"eng", Service3, 0, 0, "Qmark"},
+        {"qmark", Service3, 0, 0, "Qmark"},
+        {"op", "Secret1", 1, 0, "op"},
+        {"Qmark", "0000000", 0, 0, "Qmark"},  // the name stays, nothing is granted
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.login) + "/" + c.password);
+        UserEntry e = Entry(c.login, c.password, 77);
+        EXPECT_EQ(VerifyLogin(e), c.accepted);
+        EXPECT_EQ(e.Level, c.level);
+        EXPECT_STREQ(CurrentUserName(), c.current);
+    }
+    // The service passwords live only as salted hashes in the settings.
+    u8 stored[PasswordRecordSize + 1];
+    u32 size = sizeof stored;
+    ASSERT_EQ(ReadRegistryValue(ServicePasswordSetting[1], stored, &size), 1);
+    EXPECT_EQ(size, PasswordRecordSize);
+    EXPECT_FALSE(Contains(std::vector<u8>(stored, stored + size), Service3));
+}
+
+// Runs the installation tool with the text on its standard input; its exit code, or -1.
+DWORD RunServiceTool(const char* args, const char* input) {
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+    HANDLE read = nullptr, write = nullptr;
+    if (!CreatePipe(&read, &write, &inherit, 0))
+        return DWORD(-1);
+    SetHandleInformation(write, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = read;
+    startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    std::string command = "\"" + ProgramFile("..\\tvk-service-login.exe") + "\" " + args;
+    PROCESS_INFORMATION process = {};
+    BOOL started = CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                  nullptr, &startup, &process);
+    CloseHandle(read);
+    DWORD written = 0;
+    WriteFile(write, input, DWORD(std::strlen(input)), &written, nullptr);
+    CloseHandle(write);
+    if (!started)
+        return DWORD(-1);
+    DWORD code = DWORD(-1);
+    if (WaitForSingleObject(process.hProcess, 30000) == WAIT_OBJECT_0)
+        GetExitCodeProcess(process.hProcess, &code);
+    else
+        TerminateProcess(process.hProcess, 1);
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+    return code;
+}
+
+TEST_F(UsersTest, InstallationToolProvisionsTheServiceLogin) {
+    EXPECT_EQ(RunServiceTool("4", "1234567\n"), 2u);
+    EXPECT_EQ(RunServiceTool("2", "\n"), 2u);
+    ASSERT_EQ(RunServiceTool("2", "52917\r\n"), 0u);
+    UserEntry e = Entry("Qmark", "52917");
+    EXPECT_EQ(VerifyLogin(e), 1);
+    EXPECT_EQ(e.Level, 2);
+    UserEntry three = Entry("Qmark", "52917\r");
+    EXPECT_EQ(VerifyLogin(three), 0) << "the line end is not part of the password";
+}
+
+TEST_F(UsersTest, ServiceLoginAcceptsNothingWithoutItsSettings) {
+    ASSERT_EQ(AddUser(Entry("Qmark", "listed", 1)), 1);
+    UserEntry e = Entry("Qmark", Service3);
+    EXPECT_EQ(VerifyLogin(e), 0);
+    UserEntry empty = Entry("Qmark", "");
+    EXPECT_EQ(VerifyLogin(empty), 0);
+    // A "Qmark" in the list is an ordinary user.
+    UserEntry listed = Entry("Qmark", "listed");
+    EXPECT_EQ(VerifyLogin(listed), 1);
+    EXPECT_EQ(listed.Level, 1);
+}
+
+TEST_F(UsersTest, SavedFileHasTheLayoutAndNoClearPassword) {
+    ASSERT_EQ(AddUser(Entry("alice", "Wonder-42", 1)), 1);
+    ASSERT_EQ(AddUser(Entry("bob", "Builder-7", 0)), 1);
+    EXPECT_EQ(AddUser(Entry("alice", "other", 0)), 0) << "existing login";
+    ASSERT_EQ(SaveUserList(), 1);
+
+    std::vector<u8> file = ReadBytes(ProgramFile("Tvk.dat"));
+    ASSERT_EQ(file.size(), 10328u);
+    EXPECT_EQ(U32At(file, 0), 0x10000u);
+    EXPECT_EQ(U32At(file, 4), 2u);
+    EXPECT_STREQ(reinterpret_cast<const char*>(&file[RecordAt(0)]), "alice");
+    EXPECT_EQ(U32At(file, RecordAt(0) + 512), 1u);
+    EXPECT_STREQ(reinterpret_cast<const char*>(&file[RecordAt(1)]), "bob");
+    EXPECT_EQ(U32At(file, RecordAt(1) + 512), 0u);
+    for (int i = 0; i < 2; ++i) {
+        const u8* field = &file[RecordAt(i) + 255];
+        EXPECT_EQ(field[0], 0);
+        EXPECT_EQ(std::memcmp(field + 1, "PBKDF2", 7), 0);
+        EXPECT_EQ(U32At(file, RecordAt(i) + 255 + 8), 100000u);
+    }
+    // Two users with fresh salts never share a key, even with one password.
+    EXPECT_NE(std::memcmp(&file[RecordAt(0) + 255 + 12], &file[RecordAt(1) + 255 + 12], 48), 0);
+    EXPECT_FALSE(Contains(file, "Wonder-42"));
+    EXPECT_FALSE(Contains(file, "Builder-7"));
+
+    LoadUserList();
+    ASSERT_EQ(UserCount(), 2);
+    UserEntry e = Entry("alice", "Wonder-42");
+    EXPECT_EQ(VerifyLogin(e), 1);
+    EXPECT_EQ(e.Level, 1);
+}
+
+TEST_F(UsersTest, OldClearEntryIsAcceptedOnceAndSavedHashed) {
+    WriteBytes(ProgramFile("Tvk.dat"),
+               ClearUserFile({Entry("old", "Plain-1", 1), Entry("idle", "Plain-2", 0)}));
+    LoadUserList();
+    ASSERT_EQ(UserCount(), 2);
+    UserEntry e = Entry("old", "Plain-1");
+    ASSERT_EQ(VerifyLogin(e), 1);
+    EXPECT_EQ(e.Level, 1);
+    // From this login on the entry is kept hashed in memory.
+    EXPECT_EQ(ClassifyPasswordField(UserAt(0).Password), PasswordHashed);
+    EXPECT_EQ(ClassifyPasswordField(UserAt(1).Password), PasswordClear);
+    EXPECT_EQ(UserAt(0).Password[0], 0);
+
+    ASSERT_EQ(SaveUserList(), 1);
+    std::vector<u8> file = ReadBytes(ProgramFile("Tvk.dat"));
+    ASSERT_EQ(file.size(), 10328u);
+    EXPECT_FALSE(Contains(file, "Plain-1"));
+    EXPECT_FALSE(Contains(file, "Plain-2")) << "every clear entry is hashed on saving";
+
+    LoadUserList();
+    UserEntry again = Entry("old", "Plain-1");
+    EXPECT_EQ(VerifyLogin(again), 1);
+    UserEntry idle = Entry("idle", "Plain-2");
+    EXPECT_EQ(VerifyLogin(idle), 1);
+    EXPECT_EQ(idle.Level, 0);
+}
+
+TEST_F(UsersTest, TwentyFirstUserIsRefusedAndDeleteMovesLaterEntriesDown) {
+    std::vector<UserEntry> twenty;
+    for (int i = 0; i < 20; ++i)
+        twenty.push_back(Entry(("u" + std::to_string(i)).c_str(), "pw", i % 2));
+    WriteBytes(ProgramFile("Tvk.dat"), ClearUserFile(twenty));
+    LoadUserList();
+    ASSERT_EQ(UserCount(), 20);
+    EXPECT_EQ(AddUser(Entry("u20", "pw", 0)), 0);
+    EXPECT_EQ(UserCount(), 20);
+
+    WriteBytes(ProgramFile("Tvk.dat"),
+               ClearUserFile({Entry("a", "1"), Entry("b", "2", 1), Entry("c", "3")}));
+    LoadUserList();
+    DeleteUser(3);
+    DeleteUser(-1);
+    EXPECT_EQ(UserCount(), 3);
+    DeleteUser(0);
+    ASSERT_EQ(UserCount(), 2);
+    EXPECT_STREQ(UserAt(0).Login, "b");
+    EXPECT_EQ(UserAt(0).Level, 1);
+    EXPECT_STREQ(UserAt(1).Login, "c");
+    EXPECT_STREQ(UserAt(2).Login, "") << "out of range reads as no entry";
+    ASSERT_EQ(SaveUserList(), 1);
+    std::vector<u8> file = ReadBytes(ProgramFile("Tvk.dat"));
+    ASSERT_EQ(file.size(), 10328u);
+    EXPECT_EQ(U32At(file, 4), 2u);
+    EXPECT_STREQ(reinterpret_cast<const char*>(&file[RecordAt(1)]), "c");
+    // The freed slot keeps no copy of the last user.
+    EXPECT_TRUE(std::all_of(&file[RecordAt(2)], &file[RecordAt(3)], [](u8 b) { return b == 0; }));
+    UserEntry deleted = Entry("a", "1");
+    EXPECT_EQ(VerifyLogin(deleted), 0);
+}
+
+TEST_F(UsersTest, MalformedFilesGrantNothing) {
+    // Count 21 would bring back entries that a delete left behind: the list is empty instead.
+    std::vector<u8> image = ClearUserFile({Entry("stale", "pw", 1)});
+    image[4] = 21;
+    WriteBytes(ProgramFile("Tvk.dat"), image);
+    EXPECT_EQ(LoadUserList(), 0);
+    EXPECT_EQ(UserCount(), 0);
+    UserEntry stale = Entry("stale", "pw");
+    EXPECT_EQ(VerifyLogin(stale), 0);
+
+    // A level from the file beyond engineer is an operator; a cut file keeps whole entries.
+    image = ClearUserFile({Entry("keep", "pw", 3), Entry("cut", "pw", 1)});
+    image.resize(RecordAt(1) + 100);
+    WriteBytes(ProgramFile("Tvk.dat"), image);
+    EXPECT_EQ(LoadUserList(), 0);
+    ASSERT_EQ(UserCount(), 1);
+    UserEntry keep = Entry("keep", "pw");
+    EXPECT_EQ(VerifyLogin(keep), 1);
+    EXPECT_EQ(keep.Level, 0);
+}
+
+TEST_F(UsersTest, FilesAreFoundBesideTheProgramWhateverTheCurrentDirectory) {
+    ASSERT_EQ(AddUser(Entry("here", "pw-here", 1)), 1);
+    ASSERT_EQ(SaveUserList(), 1);
+    char previous[MAX_PATH];
+    GetCurrentDirectoryA(sizeof previous, previous);
+    char temp[MAX_PATH];
+    GetTempPathA(sizeof temp, temp);
+    ASSERT_TRUE(SetCurrentDirectoryA(temp));
+    DeleteFileA("Tvk.dat");
+    LoadUserList();
+    EXPECT_EQ(UserCount(), 1);
+    ASSERT_EQ(SaveUserList(), 1);
+    EXPECT_EQ(GetFileAttributesA("Tvk.dat"), INVALID_FILE_ATTRIBUTES);
+    SetCurrentDirectoryA(previous);
+
+    char small[8];
+    EXPECT_EQ(ProgramFilePath("Tvk.dat", small, sizeof small), 0);
+    EXPECT_EQ(small[0], 0);
+}
+
+}  // namespace

@@ -1,0 +1,91 @@
+// Shared fixture of the users tests: a clean user list, files beside the test program, and the
+// service settings removed or provisioned.
+#pragma once
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/program_dir.h"
+#include "app/users.h"
+
+inline std::string ProgramFile(const char* name) {
+    char path[MAX_PATH];
+    EXPECT_EQ(ProgramFilePath(name, path, sizeof path), 1);
+    return path;
+}
+
+inline std::vector<u8> ReadBytes(const std::string& path) {
+    std::vector<u8> bytes;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return bytes;
+    u8 buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    std::fclose(f);
+    return bytes;
+}
+
+inline void WriteBytes(const std::string& path, const std::vector<u8>& bytes) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+}
+
+inline void RemoveServiceSettings() {
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Quenmark\\Torvik", 0, KEY_SET_VALUE, &key))
+        return;
+    for (const char* name : ServicePasswordSetting)
+        RegDeleteValueA(key, name);
+    RegCloseKey(key);
+}
+
+inline UserEntry Entry(const char* login, const char* password, i32 level = 0) {
+    UserEntry e = {};
+    std::strncpy(e.Login, login, sizeof e.Login - 1);
+    std::strncpy(e.Password, password, sizeof e.Password - 1);
+    e.Level = level;
+    return e;
+}
+
+// A user list file image with the given clear entries (the form older files have).
+inline std::vector<u8> ClearUserFile(const std::vector<UserEntry>& entries) {
+    UserFileContents contents = {};
+    contents.Count = i32(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i)
+        contents.Entries[i] = entries[i];
+    std::vector<u8> image(UserFileSize);
+    FormatUserFile(contents, image.data());
+    return image;
+}
+
+inline bool Contains(const std::vector<u8>& bytes, const std::string& text) {
+    return std::search(bytes.begin(), bytes.end(), text.begin(), text.end()) != bytes.end();
+}
+
+class UsersTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        AppWindows.ResourceModule = GetModuleHandleA(nullptr);
+        DeleteFileA(ProgramFile("Tvk.dat").c_str());
+        RemoveServiceSettings();
+        UserSession.EditRights = 0;
+        UserSession.OperatorOnly = 0;
+        UserSession.AccessLevel = 0;
+        LoadUserList();
+        ASSERT_EQ(UserCount(), 0);
+    }
+    void TearDown() override {
+        DeleteFileA(ProgramFile("Tvk.dat").c_str());
+        RemoveServiceSettings();
+    }
+};
