@@ -6,11 +6,7 @@
 #include <atomic>
 #include <cstdint>
 
-typedef uint8_t u8;
-typedef uint16_t u16;
-typedef uint32_t u32;
-typedef int32_t i32;
-typedef float f32;
+#include "app/types.h"
 
 // Handles of the main window and the long-lived child windows, the language resource module
 // and the GUI character metrics used for all layouts.

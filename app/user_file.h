@@ -5,9 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-typedef uint8_t u8;
-typedef uint32_t u32;
-typedef int32_t i32;
+#include "app/types.h"
 
 constexpr int MaxUsers = 20;
 constexpr int UserTextSize = 255;

@@ -6,11 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-typedef uint8_t u8;
-typedef uint16_t u16;
-typedef uint32_t u32;
-typedef int32_t i32;
-typedef float f32;
+#include "app/types.h"
 
 // Stored format: the same bytes go to the registry value "Hardware" and to the controller.
 struct HardwareSettings {

@@ -5,12 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-typedef uint8_t u8;
-typedef uint16_t u16;
-typedef uint32_t u32;
-typedef int32_t i32;
-typedef int64_t i64;
-typedef float f32;
+#include "app/types.h"
 
 enum : u32 {
     ProcessStepCount = 30,
