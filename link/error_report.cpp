@@ -93,7 +93,13 @@ void ReportError(u32 category, u32 code) {
     LoadText(IDS_PROGRAM_WILL_CLOSE, notice);
     LoadText(IDS_PROGRAM_CLOSING, caption);
     MessageBoxA(AppWindows.MainWindowHandle, notice, caption, MB_OK | MB_ICONHAND);
-    SendMessageA(AppWindows.MainWindowHandle, WM_CLOSE, 0, 0);
+    // From a worker thread the close is posted: the main window's closing waits for the
+    // serial reader thread to end, which may be the very thread reporting here.
+    HWND main = AppWindows.MainWindowHandle;
+    if (main && GetWindowThreadProcessId(main, NULL) != GetCurrentThreadId())
+        PostMessageA(main, WM_CLOSE, 0, 0);
+    else
+        SendMessageA(main, WM_CLOSE, 0, 0);
 }
 
 void ReportPortOpenError(const char* portName) {

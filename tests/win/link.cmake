@@ -17,3 +17,5 @@ torvik_link_win_test(link_fault_tests link_fault_test.cpp STATION TIMEOUT 180)
 torvik_link_win_test(link_timeout_tests link_timeout_test.cpp STATION TIMEOUT 180)
 # The hang-up ends the simulated port for good: an executable of its own.
 torvik_link_win_test(link_hangup_tests link_hangup_test.cpp STATION TIMEOUT 120)
+# The main window's close waiting for a reader thread that reports: it ends the port too.
+torvik_link_win_test(link_close_tests link_close_test.cpp STATION TIMEOUT 120)
