@@ -1,13 +1,19 @@
 # The controller link under Wine: the error reporter alone, then the commands against the
-# station simulator over a real pseudo-terminal.
+# station simulator over a real pseudo-terminal. Each executable runs in a Wine virtual
+# desktop, where message boxes close at once (see wine-run).
 set(_link_win ${CMAKE_CURRENT_LIST_DIR})
-set(_link_res ${CMAKE_SOURCE_DIR}/resources/torvik.rc)
 
-torvik_win_test(link_report_tests
-  SOURCES ${_link_win}/link_report_test.cpp ${_link_win}/link_fixture.cpp
-  LIBS torvik_wintest_support
-  RESOURCES ${_link_res}
-  TIMEOUT 120)
+function(torvik_link_win_test name source)
+  torvik_win_test(${name} ${ARGN}
+    SOURCES ${_link_win}/${source} ${_link_win}/link_fixture.cpp
+    LIBS torvik_wintest_support
+    RESOURCES ${CMAKE_SOURCE_DIR}/resources/torvik.rc)
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT TORVIK_WINE_DESKTOP=1280x1024)
+endfunction()
 
-# Message boxes close at once inside a virtual desktop (see wine-run).
-set_tests_properties(link_report_tests PROPERTIES ENVIRONMENT TORVIK_WINE_DESKTOP=1280x1024)
+torvik_link_win_test(link_report_tests link_report_test.cpp TIMEOUT 120)
+torvik_link_win_test(link_command_tests link_command_test.cpp STATION TIMEOUT 180)
+torvik_link_win_test(link_fault_tests link_fault_test.cpp STATION TIMEOUT 180)
+torvik_link_win_test(link_timeout_tests link_timeout_test.cpp STATION TIMEOUT 180)
+# The hang-up ends the simulated port for good: an executable of its own.
+torvik_link_win_test(link_hangup_tests link_hangup_test.cpp STATION TIMEOUT 120)

@@ -89,3 +89,12 @@ std::vector<double> Gaps(const std::vector<TranscriptLine>& lines) {
     for (size_t i = 1; i < lines.size(); ++i) gaps.push_back(lines[i].T - lines[i - 1].T);
     return gaps;
 }
+
+std::atomic<int> gMutexFreeAtBox{-1};
+
+void NoteWhetherLinkIsFree(const BoxRecord&) {
+    if (gMutexFreeAtBox.load() != -1) return;
+    DWORD r = WaitForSingleObject(LinkState.LinkMutex, 0);
+    gMutexFreeAtBox = r == WAIT_OBJECT_0 || r == WAIT_ABANDONED ? 1 : 0;
+    if (gMutexFreeAtBox.load() == 1) ReleaseMutex(LinkState.LinkMutex);
+}

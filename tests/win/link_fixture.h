@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,11 @@ protected:
 
     std::string mark_;
 };
+
+// A box observer: notes in gMutexFreeAtBox (1 free, 0 held, -1 no box yet) whether the link
+// mutex was free when the first box appeared.
+extern std::atomic<int> gMutexFreeAtBox;
+void NoteWhetherLinkIsFree(const BoxRecord& box);
 
 // Seconds between consecutive lines.
 std::vector<double> Gaps(const std::vector<TranscriptLine>& lines);

@@ -109,14 +109,6 @@ TEST_F(ReportTest, ThreadsFailingAtOnceShowOneBoxAndCloseOnce) {
     }
 }
 
-std::atomic<int> gMutexFreeAtBox{-1};
-void NoteWhetherLinkIsFree(const BoxRecord&) {
-    if (gMutexFreeAtBox.load() != -1) return;
-    DWORD r = WaitForSingleObject(LinkState.LinkMutex, 0);
-    gMutexFreeAtBox = r == WAIT_OBJECT_0 ? 1 : 0;
-    if (r == WAIT_OBJECT_0) ReleaseMutex(LinkState.LinkMutex);
-}
-
 TEST_F(ReportTest, ReportsInsideAnExchangeWaitForTheLinkToBeReleased) {
     ASSERT_TRUE(LinkBegin());
     u8 frame[] = {0x06, 0x00, 0xFA};
