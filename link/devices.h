@@ -1,0 +1,46 @@
+// The reflow-head stepper and the block camera, both reached through the controller.
+#pragma once
+
+#include "app/app_state.h"
+#include "link/device_codec.h"
+
+// ---- Stepper -------------------------------------------------------------------------------
+
+// The last op 16 reply as read: 06, length n, n text bytes (not terminated), check byte.
+extern u8 StepperReplyBuffer[100];
+
+// 1 when the line was acknowledged and the drive echoed it, 0 after a report, 101 when the
+// link has failed. Test with InnerExchangeOk.
+u32 SendStepperCommand(const char* line);
+u32 ReadMessageStatus(u8* flags);
+u32 ReadStepperReply();
+// The tick thread's share of the reply hand-off: 1 when the status read failed, else 0.
+u32 PollStepperReply();
+
+u32 InitStepper();
+u32 SetStepperSpeed(f32 speed);                 // 0 or 112
+u32 MoveStepperRelative(u32 direction, f32 distance);
+u32 EstimateMoveTime(f32 distance);
+u32 MoveReflowHead(u32 mode, f32 value);        // 0, 108, 101 or a link result
+u32 ReadStepperPosition(f32* position);         // 0 or 101
+u32 IsReflowHeadAt(f32 height);
+u32 HomeReflowHead();
+u32 RehomeReflowHead();
+
+// ---- Camera --------------------------------------------------------------------------------
+
+extern u8 CameraReplyBuffer[100];
+extern u8 CameraCompletionBuffer[100];
+extern u8* CameraReplyTarget;
+extern u32 LastCameraPowerOn;
+
+// 0, 110 (camera error or no usable message) or 101.
+u32 SendCameraCommand(const u8* packet, u8 length, u32 noCompletion, u8* reply, u8* completion);
+u32 ReadCameraReply(u8* buffer);
+u32 PollCameraReply();
+u32 SetCameraFocus(f32 position);
+u32 SetCameraZoom(f32 position);
+u32 SetLampLevel(f32 level, u32 which);
+u32 SetCameraPower(u32 on);
+u32 CameraPowerOn();
+u32 InitCamera();

@@ -1,0 +1,6 @@
+# The Run window's threads and the motion service.
+if(TORVIK_WINDOWS)
+  target_sources(torvik PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/run_window.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/motion_service.cpp)
+endif()
