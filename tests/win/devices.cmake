@@ -12,3 +12,7 @@ function(torvik_devices_win_test name source)
 endfunction()
 
 torvik_devices_win_test(devices_stepper_tests devices_stepper_test.cpp TIMEOUT 180)
+torvik_devices_win_test(devices_homing_tests devices_homing_test.cpp SIM_ARGS --head 3.0 TIMEOUT 180)
+torvik_devices_win_test(devices_stuck_tests devices_stuck_test.cpp SIM_ARGS --head 3.0 TIMEOUT 180)
+torvik_devices_win_test(devices_stuck_open_tests devices_stuck_open_test.cpp SIM_ARGS --head 3.0 TIMEOUT 240)
+torvik_devices_win_test(devices_camera_tests devices_camera_test.cpp TIMEOUT 180)

@@ -60,6 +60,26 @@ double DevicesTest::HeadValue(const std::string& name) {
     return std::atof(reply.c_str() + at + name.size() + 1);
 }
 
+void DevicesTest::ExpectReports(const std::vector<std::string>& texts) {
+    ASSERT_TRUE(WaitForBoxes(texts.size(), 5000)) << DescribeBoxes(RecordedBoxes());
+    PumpUntil([] { return false; }, 200);
+    std::vector<BoxRecord> boxes = RecordedBoxes();
+    ASSERT_EQ(boxes.size(), texts.size()) << DescribeBoxes(boxes);
+    for (size_t i = 0; i < texts.size(); ++i) {
+        EXPECT_EQ(boxes[i].Text, texts[i]);
+        EXPECT_EQ(boxes[i].Caption, "Error");
+        EXPECT_EQ(boxes[i].Owner, AppWindows.MainWindowHandle);
+    }
+    EXPECT_EQ(AppState.FatalError.load(), 0u);
+    EXPECT_TRUE(RecordedMessages().empty());
+}
+
+size_t CountOf(const std::vector<std::string>& lines, const std::string& line) {
+    size_t n = 0;
+    for (const std::string& l : lines) n += l == line;
+    return n;
+}
+
 std::string ReportText(const char* title, unsigned code, const char* advice) {
     char text[300];
     snprintf(text, sizeof text, "%s (%u) - %s", title, code, advice);

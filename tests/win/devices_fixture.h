@@ -20,9 +20,14 @@ protected:
     std::vector<std::string> CameraPackets();
     // One value of the simulator's "get head" reply ("height", "counter", "moving").
     double HeadValue(const std::string& name);
+    // Checks that exactly these non-fatal reports were shown, in order, and the program goes on.
+    void ExpectReports(const std::vector<std::string>& texts);
 };
 
-// The text of a non-fatal report.
+// Counts the lines equal to line.
+size_t CountOf(const std::vector<std::string>& lines, const std::string& line);
+
+// The text of a report of this title (the category) and code.
 std::string ReportText(const char* title, unsigned code, const char* advice);
 
 // Runs f on a thread of its own while this thread pumps its messages; false when f has not
