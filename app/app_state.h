@@ -45,8 +45,10 @@ struct AppStateRecord {
     u32 PreheaterType;       // 0 large, 1 small
     u32 ExistingProcessOpen;
     char InstructionPdfPath[MAX_PATH];
+    char StartDirectory[MAX_PATH];   // the working directory at program start
     u32 BlowersOn;
     u32 m_HeatersOffTime;
+    u32 StartupTick;         // tick count when the station part of the start-up began
 };
 extern AppStateRecord AppState;
 

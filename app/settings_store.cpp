@@ -2,6 +2,8 @@
 // mirrors.
 #include "app/settings_store.h"
 
+#include "app/users.h"
+
 #include <cstring>
 #include <vector>
 
@@ -83,6 +85,7 @@ u32 LoadStartupValues() {
     if (!ReadMirror("PrehSurrSetPoint", &AppSettings.PrehSurrSetPoint)) return 0;
     if (!ReadMirror("Nitrogen", &AppSettings.Nitrogen)) return 0;
     if (!ReadMirror("Language", &AppSettings.Language)) return 0;
+    UserSession.EditRights = UserSession.OperatorOnly == 0 ? 1 : 0;
     return 1;
 }
 

@@ -1,4 +1,4 @@
-# The Run window's threads and the motion service.
+# The Run window and the motion service's threads.
 if(TORVIK_WINDOWS)
   target_sources(torvik PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/run_window.cpp

@@ -1,0 +1,11 @@
+// Window procedures of the long-lived child windows that the home screen creates.
+#pragma once
+
+#include <windows.h>
+
+LRESULT CALLBACK ProfileWindowProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK ProfileClWindowProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK InstructionWndProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK VisionWindowProc(HWND, UINT, WPARAM, LPARAM);
+void PaintCalibrationBanner(HDC dc, HWND hwnd);
+void CreateWizardWindows(HWND instruction);

@@ -1,0 +1,81 @@
+// Program entry: language resources, the main window and the message loop.
+#include <windows.h>
+
+#include <cstdio>
+
+#include "app/app_state.h"
+#include "app/main_window.h"
+#include "app/program_dir.h"
+#include "app/settings_store.h"
+#include "resources/app_ids.h"
+
+namespace {
+
+// The language library: "Language" when set, else the user's language; every variant of
+// primary language 0x0a shares one library.
+void LoadLanguageLibrary(LANGID userLanguage) {
+    char name[32];
+    if (AppSettings.Language)
+        snprintf(name, sizeof name, "TvkRes%03x.dll", AppSettings.Language);
+    else if ((userLanguage & 0xFF) == 0x0a)
+        snprintf(name, sizeof name, "TvkRes%03x.dll", 10);
+    else
+        snprintf(name, sizeof name, "TvkRes%x.dll", userLanguage);
+    // Only the program's own folder: a library found on the search path could be anyone's.
+    char path[MAX_PATH];
+    HMODULE library = nullptr;
+    if (ProgramFilePath(name, path, sizeof path))
+        library = LoadLibraryA(path);
+    AppWindows.ResourceModule = library ? library : MainWindow.ProgramModule;
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+    RECT work;
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    MainWindow.ProgramModule = instance;
+    LANGID userLanguage = GetUserDefaultLangID();
+
+    GetStartupInfoA(&MainWindow.ViewerStartupInfo);
+    MainWindow.ViewerStartupInfo.lpReserved = nullptr;
+    MainWindow.ViewerStartupInfo.lpDesktop = nullptr;
+    ZeroMemory(&MainWindow.ViewerStartupInfo.lpTitle,
+               sizeof(STARTUPINFOA) - offsetof(STARTUPINFOA, lpTitle));
+    GetCurrentDirectoryA(sizeof MainWindow.StartDirectory, MainWindow.StartDirectory);
+
+    u32 size = sizeof AppSettings.Language;
+    ReadRegistryValue("Language", &AppSettings.Language, &size);
+    LoadLanguageLibrary(userLanguage);
+
+    WNDCLASSA wc = {};
+    wc.style = CS_HREDRAW | CS_VREDRAW;
+    wc.lpfnWndProc = MainWndProc;
+    wc.hInstance = instance;
+    wc.hIcon = LoadIconA(AppWindows.ResourceModule, MAKEINTRESOURCEA(IDI_TORVIK));
+    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    wc.lpszMenuName = MAKEINTRESOURCEA(IDM_MAIN);
+    wc.lpszClassName = "TorvikWindowClass";
+    RegisterClassA(&wc);
+
+    char name[128];
+    char title[192];
+    LoadText(IDS_PRODUCT_NAME, name, sizeof name);
+    snprintf(title, sizeof title, "%s %s", name, kProgramVersion);
+    HWND hwnd = CreateWindowExA(0, "TorvikWindowClass", title, WS_CAPTION | WS_SYSMENU, work.left, work.top,
+                                work.right - work.left, work.bottom - work.top, nullptr, nullptr, instance,
+                                nullptr);
+    if (hwnd) {
+        AppWindows.MainWindowHandle = hwnd;
+        SetMenu(hwnd, LoadMenuA(AppWindows.ResourceModule, MAKEINTRESOURCEA(IDM_MAIN)));
+        ShowWindow(hwnd, SW_SHOW);
+        UpdateWindow(hwnd);
+    }
+    MSG msg;
+    while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+    return static_cast<int>(msg.wParam);
+}

@@ -1,0 +1,388 @@
+// The main window: home screen, wizard look, commands, keys and closing.
+#include "app/main_window.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "app/activity_log.h"
+#include "app/child_windows.h"
+#include "app/messages.h"
+#include "app/settings_store.h"
+#include "app/startup.h"
+#include "app/users.h"
+#include "link/link.h"
+#include "process/process_files.h"
+#include "resources/app_ids.h"
+
+const char kProgramVersion[] = "2.03.25";
+
+MainWindowRecord MainWindow;
+WizardKeyProc WizardKeyProcs[4];
+
+int LoadText(UINT id, char* buffer, int size) {
+    buffer[0] = '\0';
+    HINSTANCE module = AppWindows.ResourceModule ? AppWindows.ResourceModule : GetModuleHandleA(nullptr);
+    return LoadStringA(module, id, buffer, size);
+}
+
+void SetMainTitle(HWND hwnd) {
+    char name[128];
+    char title[192];
+    LoadText(IDS_PRODUCT_NAME, name, sizeof name);
+    snprintf(title, sizeof title, "%s %s", name, kProgramVersion);
+    SetWindowTextA(hwnd, title);
+}
+
+namespace {
+
+HWND CreateHomeButton(HWND parent, UINT textId, int id, DWORD style, int x, int y, int w, int h) {
+    char text[128];
+    LoadText(textId, text, sizeof text);
+    HWND button = CreateWindowExA(0, "BUTTON", text, WS_CHILD | style, x, y, w, h, parent,
+                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                                  MainWindow.ProgramModule, nullptr);
+    SendMessageA(button, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), 0);
+    return button;
+}
+
+void RegisterChildClass(const char* name, WNDPROC proc, UINT style, int windowSlots) {
+    WNDCLASSA wc = {};
+    wc.style = style;
+    wc.lpfnWndProc = proc;
+    wc.cbWndExtra = windowSlots;
+    wc.hInstance = AppWindows.ResourceModule;
+    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    wc.lpszClassName = name;
+    RegisterClassA(&wc);
+}
+
+HWND CreateChild(HWND parent, const char* className, DWORD extraStyle, BOOL visible, int x, int y,
+                 int w, int h) {
+    DWORD style = WS_CHILD | extraStyle | (visible ? WS_VISIBLE : 0);
+    return CreateWindowExA(WS_EX_CLIENTEDGE, className, "", style, x, y, w, h, parent, nullptr,
+                           AppWindows.ResourceModule, nullptr);
+}
+
+// Grays or enables the File menu's items at positions 0 and 2.
+void EnableFileItems(UINT flags) {
+    HMENU menu = GetMenu(AppWindows.MainWindowHandle);
+    HMENU file = menu ? GetSubMenu(menu, 0) : nullptr;
+    if (!file) return;
+    EnableMenuItem(file, 0, MF_BYPOSITION | flags);
+    EnableMenuItem(file, 2, MF_BYPOSITION | flags);
+}
+
+BOOL OnClose(HWND hwnd) {
+    if (!AppState.FatalError.load() && MainWindow.ModeNoticeHandle &&
+        IsWindowVisible(MainWindow.ModeNoticeHandle)) {
+        char notice[128];
+        char format[256];
+        char text[400];
+        GetWindowTextA(MainWindow.ModeNoticeHandle, notice, sizeof notice);
+        LoadText(IDS_FINISH_BEFORE_CLOSE, format, sizeof format);
+        snprintf(text, sizeof text, format, notice);
+        MessageBoxA(hwnd, text, notice, MB_OK | MB_ICONEXCLAMATION);
+        return FALSE;
+    }
+    OnCloseAllowed(hwnd);
+    return TRUE;
+}
+
+LRESULT OnKeyDown(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (wParam) {
+    case VK_TAB: case VK_RETURN: case VK_ESCAPE: case VK_UP: case VK_DOWN: {
+        u32 wizard = AppState.ActiveWizard;
+        if (wizard >= 1 && wizard <= 3 && WizardKeyProcs[wizard]) {
+            WizardKeyProcs[wizard](hwnd, WM_KEYDOWN, wParam, lParam);
+            return 0;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
+void OnMenuSelect(WPARAM wParam, LPARAM lParam) {
+    UINT flags = HIWORD(wParam);
+    if (LOWORD(wParam) == 1 && (flags & MF_MOUSESELECT)) {
+        BOOL fade = FALSE;
+        SystemParametersInfoA(SPI_GETSELECTIONFADE, 0, &fade, 0);
+        MainWindow.SelectionFadeSaved = fade;
+        if (fade) SystemParametersInfoA(SPI_SETSELECTIONFADE, 0, reinterpret_cast<void*>(FALSE), 0);
+    } else if (flags == 0xFFFF && lParam == 0 && MainWindow.SelectionFadeSaved) {
+        SystemParametersInfoA(SPI_SETSELECTIONFADE, 0, reinterpret_cast<void*>(TRUE), 0);
+        MainWindow.SelectionFadeSaved = FALSE;
+    }
+}
+
+void OnBusy(HWND hwnd, WPARAM on) {
+    if (on) {
+        EnableWindow(hwnd, FALSE);
+        SetCursor(LoadCursor(nullptr, IDC_WAIT));
+        AppState.BusyCursor = 1;
+    } else {
+        AppState.BusyCursor = 0;
+        SetCursor(LoadCursor(nullptr, IDC_ARROW));
+        EnableWindow(hwnd, TRUE);
+    }
+}
+
+void ForwardToProfileWindow(WPARAM wParam, LPARAM lParam) {
+    if (AppWindows.ProfileWindow) SendMessageA(AppWindows.ProfileWindow, WM_COMMAND, wParam, lParam);
+}
+
+void OnCommand(HWND hwnd, WPARAM wParam, LPARAM lParam) {
+    switch (LOWORD(wParam)) {
+    case CmdProcessRun: SelectProcessAndRun(0); break;
+    case CmdProcessSetup:
+    case IDM_PROCESS_SETUP: BeginProcessSetup(); break;
+    case CmdSystemSetup:
+    case IDM_SYSTEM_SETUP:
+        // The System Setup sheet comes with its own pages; a calibration chosen there starts here.
+        if (AppState.CalibrationType) BeginCalibration();
+        break;
+    case CmdProfileRadio:
+        if (AppWindows.VisionWindow) ShowWindow(AppWindows.VisionWindow, SW_HIDE);
+        break;
+    case CmdVisionRadio:
+        if (AppWindows.VisionWindow) ShowWindow(AppWindows.VisionWindow, SW_SHOW);
+        break;
+    case CmdShowHomeScreen: ShowHomeScreen(); break;
+    case IDM_EXPORT_PROFILE: case IDM_TIME_PROFILE_ELAPSED: case IDM_TIME_PROFILE_REMAINING:
+    case IDM_TIME_ZONE_ELAPSED: case IDM_TIME_ZONE_REMAINING: case IDM_IMPORT_PROFILE:
+    case IDM_CURVE_OPTIONS: case IDM_CUT: case IDM_COPY: case IDM_PASTE: case IDM_LINE_OPTIONS:
+    case IDM_TABLE_BOTH: case IDM_TABLE_GRADIENT: case IDM_TABLE_TEMPERATURE:
+    case IDM_PROFILE_OPTIONS:
+        ForwardToProfileWindow(wParam, lParam);
+        break;
+    case IDM_EXIT: SendMessageA(hwnd, WM_CLOSE, 0, 0); break;
+    case IDM_RUN_CURRENT: SelectProcessAndRun(1); break;
+    case IDM_RUN_SELECT_NEW: SelectProcessAndRun(2); break;
+    case IDM_ABOUT:
+        DialogBoxParamA(AppWindows.ResourceModule, MAKEINTRESOURCEA(IDD_ABOUT),
+                        AppWindows.MainWindowHandle, AboutDlgProc, 0);
+        break;
+    default: break;
+    }
+}
+
+}  // namespace
+
+void CreateHomeScreen(HWND hwnd) {
+    const int cw = AppWindows.CharWidth;
+    const int ch = AppWindows.CharHeight;
+    const int bw = 22 * cw;
+    const int bh = (5 * ch) / 2;
+    MainWindow.RunButtonHandle =
+        CreateHomeButton(hwnd, IDS_PROCESS_RUN, CmdProcessRun, WS_VISIBLE | BS_PUSHBUTTON, 5, 5, bw, bh);
+    MainWindow.SetupButtonHandle = CreateHomeButton(hwnd, IDS_PROCESS_SETUP, CmdProcessSetup,
+                                                    WS_VISIBLE | BS_PUSHBUTTON, 5, 5 + bh, bw, bh);
+    MainWindow.SystemSetupButtonHandle = CreateHomeButton(
+        hwnd, IDS_SYSTEM_SETUP, CmdSystemSetup, WS_VISIBLE | BS_PUSHBUTTON, 5, 5 + 2 * bh, bw, bh);
+    MainWindow.ProfileRadioHandle =
+        CreateHomeButton(hwnd, IDS_PROFILE, CmdProfileRadio, WS_VISIBLE | BS_AUTORADIOBUTTON | BS_BOTTOM,
+                         5, 5 + 3 * bh, 11 * cw, 2 * ch);
+    MainWindow.VisionRadioHandle =
+        CreateHomeButton(hwnd, IDS_VISION, CmdVisionRadio, WS_VISIBLE | BS_AUTORADIOBUTTON | BS_BOTTOM,
+                         5 + 11 * cw, 5 + 3 * bh, 11 * cw, 2 * ch);
+    SendMessageA(MainWindow.ProfileRadioHandle, BM_SETCHECK, BST_CHECKED, 0);
+
+    char notice[128];
+    LoadText(IDS_HOMING_HEAD, notice, sizeof notice);
+    MainWindow.ModeNoticeHandle = CreateWindowExA(0, "STATIC", notice, WS_CHILD | SS_CENTER, 5, 5 + bh, bw,
+                                                  2 * bh, hwnd, nullptr, MainWindow.ProgramModule, nullptr);
+    SendMessageA(MainWindow.ModeNoticeHandle, WM_SETFONT,
+                 reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), 0);
+
+    RegisterChildClass("ProfileWindowClass", ProfileWindowProc, CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS,
+                       sizeof(LONG_PTR));
+    RegisterChildClass("ProfileClWindowClass", ProfileClWindowProc, CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS,
+                       sizeof(LONG_PTR));
+    RegisterChildClass("InstructionWindowClass", InstructionWndProc, CS_HREDRAW | CS_VREDRAW, 0);
+    RegisterChildClass("VisionWindowClass", VisionWindowProc, CS_HREDRAW | CS_VREDRAW, 0);
+
+    RECT client;
+    GetClientRect(hwnd, &client);
+    const int W = client.right;
+    const int H = client.bottom;
+    const int top = 3 * bh + 2 * ch + 10;
+    AppWindows.InstructionWindow =
+        CreateChild(hwnd, "InstructionWindowClass", 0, TRUE, bw + 10, 5, W - (bw + 10) - 5, top - 10);
+    HWND profile = CreateChild(hwnd, "ProfileWindowClass", WS_CLIPCHILDREN, TRUE, 5, top, W - 10, H - top - 5);
+    AppWindows.ProfileWindow = profile;
+    MainWindow.ProfileClWindowHandle =
+        CreateChild(hwnd, "ProfileClWindowClass", WS_CLIPCHILDREN, FALSE, 5, top, W - 10, H - top - 5);
+    AppWindows.CalibrationWindow = MainWindow.ProfileClWindowHandle;
+    AppWindows.VisionWindow = CreateChild(hwnd, "VisionWindowClass", 0, FALSE, 5, top, W - 10, H - top - 5);
+}
+
+void EnterWizardMode() {
+    EnableFileItems(MF_GRAYED);
+    ShowWindow(MainWindow.RunButtonHandle, SW_HIDE);
+    ShowWindow(MainWindow.SetupButtonHandle, SW_HIDE);
+    ShowWindow(MainWindow.SystemSetupButtonHandle, SW_HIDE);
+    ShowWindow(MainWindow.ModeNoticeHandle, SW_SHOW);
+}
+
+void ShowHomeScreen() {
+    SetMainTitle(AppWindows.MainWindowHandle);
+    EnableFileItems(MF_ENABLED);
+    ShowWindow(MainWindow.ModeNoticeHandle, SW_HIDE);
+    ShowWindow(MainWindow.RunButtonHandle, SW_SHOW);
+    ShowWindow(MainWindow.SetupButtonHandle, SW_SHOW);
+    ShowWindow(MainWindow.SystemSetupButtonHandle, SW_SHOW);
+}
+
+void SelectProcessAndRun(u32 mode) {
+    char text[128];
+    LoadText(IDS_PROCESS_RUN, text, sizeof text);
+    SetWindowTextA(MainWindow.ModeNoticeHandle, text);
+    EnterWizardMode();
+
+    u32 size = sizeof AppSettings.PuffTime;
+    if (!ReadRegistryValue("PuffTime", &AppSettings.PuffTime, &size)) {
+        ReportError(9, 4);
+        AppSettings.PuffTime = 500;
+    }
+    char path[MAX_PATH] = {};
+    ReadRegistryText("ProcessLastUsed", path, sizeof path);
+
+    u32 loaded = 0;
+    ProcessRecord& process = CurrentProcess;
+    if (mode == 0) {
+        u32 action = 2;  // the first-run default: the operator picks the file
+        size = sizeof action;
+        ReadRegistryValue("ProcessAction", &action, &size);
+        if (action == 0) {
+            path[0] = '\0';
+            ReadRegistryText("ProcessDefault", path, sizeof path);
+            if (path[0]) loaded = ReadProcessFile(path, &process.Header, process.StepTable);
+        } else if (action == 1) {
+            if (path[0]) loaded = ReadProcessFile(path, &process.Header, process.StepTable);
+        } else if (action == 2) {
+            loaded = OpenProcessFile(AppWindows.MainWindowHandle, path, sizeof path);
+        }
+    } else if (mode == 1) {
+        loaded = ReadProcessFile(path, &process.Header, process.StepTable);
+    } else {
+        loaded = OpenProcessFile(AppWindows.MainWindowHandle, path, sizeof path);
+    }
+
+    if (!loaded) {
+        char empty[MAX_PATH] = {};
+        WriteRegistryValue("ProcessLastUsed", empty, sizeof empty);
+        ShowHomeScreen();
+        return;
+    }
+    char fileName[sizeof process.Header.FileName + 1];
+    memcpy(fileName, process.Header.FileName, sizeof process.Header.FileName);
+    fileName[sizeof process.Header.FileName] = '\0';
+    const char* name = strrchr(fileName, '\\');
+    name = name ? name + 1 : fileName;
+    char title[512];
+    int length = GetWindowTextA(AppWindows.MainWindowHandle, title, sizeof title);
+    snprintf(title + length, sizeof title - length, " - [%s]", name);
+    SetWindowTextA(AppWindows.MainWindowHandle, title);
+    if (AppWindows.RunWindow) {
+        ShowWindow(AppWindows.RunWindow, SW_SHOW);
+        SendMessageA(AppWindows.RunWindow, WM_COMMAND, CmdStartRun, 0);
+    }
+    WriteRegistryValue("ProcessLastUsed", path, sizeof path);
+}
+
+void BeginProcessSetup() {
+    if (!HasEditRights()) return;
+    LogSetupOn();
+    char text[128];
+    LoadText(IDS_PROCESS_SETUP, text, sizeof text);
+    SetWindowTextA(MainWindow.ModeNoticeHandle, text);
+    EnterWizardMode();
+    if (AppWindows.SetupWindow) SendMessageA(AppWindows.SetupWindow, WM_COMMAND, CmdProcessSetup, 0);
+}
+
+void BeginCalibration() {
+    if (!HasEditRights()) return;
+    UINT id;
+    switch (AppState.CalibrationType) {
+    case 3: id = IDS_CAL_OPTIC; break;
+    case 4: id = IDS_CAL_FLOW_HEATER; break;
+    case 5: id = IDS_CAL_FLOW_PREHEATER; break;
+    case 6: id = IDS_CAL_TEMP_HEATER; break;
+    case 7: id = IDS_CAL_TEMP_PREHEATER; break;
+    case 8: id = IDS_CAL_TC_SHIFTS; break;
+    case 9: id = IDS_CAL_ALIGNMENT; break;
+    default: id = IDS_CAL_SOME_ERROR; break;
+    }
+    char text[128];
+    LoadText(id, text, sizeof text);
+    SetWindowTextA(MainWindow.ModeNoticeHandle, text);
+    EnterWizardMode();
+    if (AppWindows.CalWizardWindow)
+        SendMessageA(AppWindows.CalWizardWindow, WM_COMMAND, CmdStartCalibration, 0);
+}
+
+INT_PTR CALLBACK AboutDlgProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM) {
+    switch (msg) {
+    case WM_INITDIALOG: {
+        char format[128];
+        char text[192];
+        GetDlgItemTextA(dlg, IDC_ABOUT_VERSION, format, sizeof format);
+        snprintf(text, sizeof text, format, kProgramVersion);
+        SetDlgItemTextA(dlg, IDC_ABOUT_VERSION, text);
+        GetDlgItemTextA(dlg, IDC_ABOUT_BUILT, format, sizeof format);
+        snprintf(text, sizeof text, format, __TIME__, __DATE__);
+        SetDlgItemTextA(dlg, IDC_ABOUT_BUILT, text);
+        return TRUE;
+    }
+    case WM_COMMAND:
+        if (LOWORD(wParam) == IDOK) {
+            EndDialog(dlg, 1);
+            return TRUE;
+        }
+        break;
+    default: break;
+    }
+    return FALSE;
+}
+
+LRESULT CALLBACK MainWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+    case WM_CREATE: return OnMainCreate(hwnd) ? 0 : -1;
+    case WM_TIMER: OnStartupTimer(hwnd, static_cast<UINT>(wParam)); return 0;
+    case WM_COMMAND: OnCommand(hwnd, wParam, lParam); return 0;
+    case WM_CLOSE:
+        if (!OnClose(hwnd)) return 0;
+        break;
+    case WM_DESTROY: OnMainDestroy(); PostQuitMessage(0); return 0;
+    case WM_SETFOCUS:
+        if (AppState.ActiveWizard >= 1 && AppState.ActiveWizard <= 3 && MainWindow.FocusedControl)
+            SetFocus(MainWindow.FocusedControl);
+        break;
+    case WM_SETCURSOR: return AppState.BusyCursor ? 1 : 0;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN: return OnKeyDown(hwnd, msg, wParam, lParam);
+    case WM_MENUSELECT: OnMenuSelect(wParam, lParam); break;
+    case MsgNoCommPort: {
+        char text[128];
+        LoadText(IDS_NO_COMM_PORT, text, sizeof text);
+        SetWindowTextA(MainWindow.ModeNoticeHandle, text);
+        return 0;
+    }
+    case MsgBusy: OnBusy(hwnd, wParam); return 0;
+    case MsgStopSlidePoll: KillTimer(hwnd, 2); break;
+    case MsgReadTemperatures:
+        if (AppState.StartupRunning.load()) return 0;
+        ReadTemperatures(0, MainWindow.TemperatureSnapshot);
+        memcpy(reinterpret_cast<f32*>(wParam), MainWindow.TemperatureSnapshot, sizeof MainWindow.TemperatureSnapshot);
+        return 1;
+    case MsgGetVacuum:
+        if (AppState.StartupRunning.load()) return 0;
+        *reinterpret_cast<f32*>(wParam) = MainWindow.TemperatureSnapshot[8];
+        return 1;
+    default: break;
+    }
+    return DefWindowProcA(hwnd, msg, wParam, lParam);
+}

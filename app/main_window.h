@@ -1,0 +1,44 @@
+// The main window: home screen, wizard look, commands, keys and closing.
+#pragma once
+
+#include <windows.h>
+
+#include "app/app_state.h"
+
+extern const char kProgramVersion[];  // "2.03.25"
+
+// Handles of the home-screen controls and the state the main window keeps.
+struct MainWindowRecord {
+    HWND RunButtonHandle;
+    HWND SetupButtonHandle;
+    HWND SystemSetupButtonHandle;
+    HWND ProfileRadioHandle;
+    HWND VisionRadioHandle;
+    HWND ModeNoticeHandle;
+    HWND ProfileClWindowHandle;
+    HWND FocusedControl;
+    HINSTANCE ProgramModule;
+    char StartDirectory[256];
+    STARTUPINFOA ViewerStartupInfo;
+    BOOL SelectionFadeSaved;
+    f32 TemperatureSnapshot[15];
+};
+extern MainWindowRecord MainWindow;
+
+LRESULT CALLBACK MainWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+void CreateHomeScreen(HWND hwnd);
+void EnterWizardMode();
+void ShowHomeScreen();
+void SelectProcessAndRun(u32 mode);
+void BeginProcessSetup();
+void BeginCalibration();
+void SetMainTitle(HWND hwnd);
+INT_PTR CALLBACK AboutDlgProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// Loads string id from the language module (the program's own when none was loaded).
+int LoadText(UINT id, char* buffer, int size);
+
+// Window procedures of the wizard windows, to which the main window passes navigation keys.
+// Each wizard registers its own; until then the keys get default processing.
+typedef LRESULT(CALLBACK* WizardKeyProc)(HWND, UINT, WPARAM, LPARAM);
+extern WizardKeyProc WizardKeyProcs[4];  // indexed by AppState.ActiveWizard (1 to 3)

@@ -1,0 +1,50 @@
+// Starts the instruction viewer on a document.
+#include "process/instruction_viewer.h"
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "app/settings_store.h"
+
+static PROCESS_INFORMATION ViewerProcessInfo;
+
+u32 StartInstructionViewer(const char* documentPath) {
+    // A quote cannot be part of a Windows file name; refusing one keeps the document a single
+    // argument whatever the path holds.
+    if (!documentPath[0] || strchr(documentPath, '"')) return 0;
+    char stored[MAX_PATH] = "";
+    if (!ReadRegistryText("InstructionViewer", stored, sizeof stored)) stored[0] = 0;
+    // A path stored with its own quotes is still one program.
+    char viewer[MAX_PATH];
+    size_t length = strlen(stored);
+    if (length >= 2 && stored[0] == '"' && stored[length - 1] == '"') {
+        memcpy(viewer, stored + 1, length - 2);
+        viewer[length - 2] = 0;
+    } else {
+        memcpy(viewer, stored, length + 1);
+    }
+    if (strchr(viewer, '"')) return 0;
+    if (!viewer[0]) {
+        HINSTANCE r = ShellExecuteA(nullptr, "open", documentPath, nullptr, "C:\\", SW_SHOWNORMAL);
+        return reinterpret_cast<INT_PTR>(r) > 32 ? 1 : 0;
+    }
+    // Both quoted: a space in either path must not split it, nor add arguments.
+    char commandLine[2 * MAX_PATH + 8];
+    snprintf(commandLine, sizeof commandLine, "\"%s\" \"%s\"", viewer, documentPath);
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    if (ViewerProcessInfo.hProcess) {
+        CloseHandle(ViewerProcessInfo.hThread);
+        CloseHandle(ViewerProcessInfo.hProcess);
+        ViewerProcessInfo = {};
+    }
+    if (!CreateProcessA(viewer, commandLine, nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS, nullptr,
+                        "C:\\", &startup, &ViewerProcessInfo)) {
+        ViewerProcessInfo = {};
+        return 0;
+    }
+    return 1;
+}

@@ -1,0 +1,23 @@
+# End-to-end scenarios: the real Torvik.exe against the station simulator, driven from outside.
+set(E2E_DIR ${CMAKE_SOURCE_DIR}/tests/e2e)
+add_library(torvik_e2e_support STATIC ${E2E_DIR}/e2e_program.cpp)
+target_include_directories(torvik_e2e_support PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(torvik_e2e_support PUBLIC torvik_ui_driver torvik_wintest_support user32 advapi32)
+
+# e2e_scenario(name SOURCES ... [SIM_ARGS ...]): one executable, one simulator, one prefix.
+function(e2e_scenario name)
+  cmake_parse_arguments(S "" "" "SOURCES;SIM_ARGS" ${ARGN})
+  add_executable(${name} ${S_SOURCES})
+  target_link_libraries(${name} PRIVATE torvik_e2e_support gtest_main)
+  add_dependencies(${name} Torvik TvkRes409)
+  # The program, its language library and Main.251 beside the scenario, to be copied per run.
+  add_custom_command(TARGET ${name} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:Torvik> $<TARGET_FILE:TvkRes409>
+            ${CMAKE_SOURCE_DIR}/station/Main.251 $<TARGET_FILE_DIR:${name}>)
+  add_test(NAME ${name}
+    COMMAND ${TORVIK_TOOLS}/with-station --sim ${TORVIK_HOST_BUILD}/sim/stationsim ${S_SIM_ARGS}
+            -- ${TORVIK_TOOLS}/wine-run $<TARGET_FILE:${name}>)
+  set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+endfunction()
+
+e2e_scenario(e2e_startup SOURCES ${E2E_DIR}/e2e_startup_test.cpp)

@@ -1,0 +1,101 @@
+// Running the real Torvik.exe from an end-to-end scenario.
+#include "tests/e2e/e2e_program.h"
+
+#include <cstdio>
+
+namespace {
+
+// The program files are built beside the scenario executables' own folder.
+std::string BuildFolder() {
+    char path[MAX_PATH];
+    GetModuleFileNameA(nullptr, path, sizeof path);
+    std::string p(path);
+    return p.substr(0, p.find_last_of('\\'));
+}
+
+bool CopyInto(const std::string& from, const std::string& to) {
+    return CopyFileA(from.c_str(), to.c_str(), FALSE) != 0;
+}
+
+}  // namespace
+
+TorvikProgram::TorvikProgram(const std::string& scenario) {
+    CreateDirectoryA("C:\\torvik", nullptr);
+    folder_ = "C:\\torvik\\" + scenario;
+    CreateDirectoryA(folder_.c_str(), nullptr);
+    std::string build = BuildFolder();
+    CopyInto(build + "\\Torvik.exe", FilePath("Torvik.exe"));
+    CopyInto(build + "\\TvkRes409.dll", FilePath("TvkRes409.dll"));
+    CopyInto(build + "\\Main.251", FilePath("Main.251"));
+}
+
+TorvikProgram::~TorvikProgram() {
+    Kill();
+}
+
+bool TorvikProgram::Start() {
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    std::string exe = FilePath("Torvik.exe");
+    std::string command = "\"" + exe + "\"";
+    // The program's working folder is not its own: it must find its files by its own path.
+    if (!CreateProcessA(exe.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr, "C:\\", &si,
+                        &process_))
+        return false;
+    pid_ = process_.dwProcessId;
+    return true;
+}
+
+bool TorvikProgram::WaitForExit(DWORD timeoutMs, DWORD* code) {
+    if (!process_.hProcess) return true;
+    if (WaitForSingleObject(process_.hProcess, timeoutMs) != WAIT_OBJECT_0) return false;
+    if (code) GetExitCodeProcess(process_.hProcess, code);
+    return true;
+}
+
+void TorvikProgram::Kill() {
+    if (!process_.hProcess) return;
+    if (WaitForSingleObject(process_.hProcess, 0) != WAIT_OBJECT_0) {
+        TerminateProcess(process_.hProcess, 9);
+        WaitForSingleObject(process_.hProcess, 5000);
+    }
+    CloseHandle(process_.hProcess);
+    CloseHandle(process_.hThread);
+    process_ = {};
+}
+
+bool TorvikProgram::WaitForStartupEnd(DWORD timeoutMs, UiBox* box) {
+    UiBox found;
+    bool ended = WaitUntil([&] { return StartupEnded(pid_, &found); }, timeoutMs);
+    if (box) *box = found;
+    return ended;
+}
+
+bool TorvikProgram::WaitForBox(const char* caption, const char* text, DWORD timeoutMs, UiBox* box) {
+    return WaitUntil(
+        [&] {
+            for (const UiBox& b : OpenBoxes(pid_)) {
+                if (b.Caption != caption) continue;
+                if (text && b.Text != text) continue;
+                if (box) *box = b;
+                return true;
+            }
+            return false;
+        },
+        timeoutMs);
+}
+
+std::string ReadWholeFile(const std::string& path) {
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f) return std::string();
+    std::string text;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+    fclose(f);
+    return text;
+}
+
+void ForgetSettings() {
+    RegDeleteTreeA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Quenmark\\Torvik");
+}

@@ -1,0 +1,42 @@
+// Running the real Torvik.exe from an end-to-end scenario: a fresh program folder per scenario
+// (the program, its language library and Main.251), started and watched from outside.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "tests/tools/win/ui_driver.h"
+
+class TorvikProgram {
+public:
+    // Copies the program into a new folder named after the scenario.
+    explicit TorvikProgram(const std::string& scenario);
+    ~TorvikProgram();
+
+    const std::string& Folder() const { return folder_; }
+    std::string FilePath(const char* name) const { return folder_ + "\\" + name; }
+
+    bool Start();
+    DWORD Pid() const { return pid_; }
+    // True when the process has ended within timeoutMs; its exit code then in *code.
+    bool WaitForExit(DWORD timeoutMs, DWORD* code = nullptr);
+    void Kill();
+
+    HWND MainWindow() const { return FindTop(pid_, "TorvikWindowClass"); }
+    // Waits for the home screen or a box; false after timeoutMs.
+    bool WaitForStartupEnd(DWORD timeoutMs, UiBox* box);
+    // Waits for a box whose caption (and text, when given) matches; false after timeoutMs.
+    bool WaitForBox(const char* caption, const char* text, DWORD timeoutMs, UiBox* box = nullptr);
+
+private:
+    std::string folder_;
+    PROCESS_INFORMATION process_ = {};
+    DWORD pid_ = 0;
+};
+
+// The whole text of a file, "" when it cannot be read.
+std::string ReadWholeFile(const std::string& path);
+
+// Deletes the program's settings key, as on a machine where Torvik never ran.
+void ForgetSettings();

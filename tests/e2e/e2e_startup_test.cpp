@@ -1,0 +1,58 @@
+// The program starts against the simulated station as an operator would see it.
+#include <gtest/gtest.h>
+
+#include "tests/e2e/e2e_program.h"
+#include "tests/tools/win/sim_control.h"
+#include "tests/tools/win/transcript.h"
+
+namespace {
+
+std::vector<std::string> StepperLines(const std::vector<TranscriptLine>& lines) {
+    std::vector<std::string> out;
+    for (const TranscriptLine& l : lines)
+        if (l.Dir == "in" && l.Op == 11) out.push_back(l.Meaning);
+    return out;
+}
+
+TEST(Startup, FirstRunWithoutLoginReachesHomeScreen) {
+    ForgetSettings();
+    TorvikProgram program("first_run");
+    ASSERT_TRUE(program.Start());
+    UiBox box;
+    ASSERT_TRUE(program.WaitForStartupEnd(120000, &box)) << "no home screen within 120 s";
+    ASSERT_EQ(box.Handle, nullptr) << "box: " << box.Caption << ": " << box.Text;
+
+    HWND main = program.MainWindow();
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(WindowText(main), "Quenmark Torvane-N 2.03.25");
+    for (int id : {1000, 1001, 1002}) EXPECT_TRUE(IsShown(FindControl(main, id))) << id;
+
+    std::vector<TranscriptLine> frames = FramesOf(ReadTranscript(), "in");
+    ASSERT_FALSE(frames.empty());
+    // Discovery probes the port with a status request, opens it again and asks once more.
+    ASSERT_GE(frames.size(), 2u);
+    EXPECT_EQ(frames[0].Hex, "01 00 FF");
+    EXPECT_EQ(frames[1].Hex, "01 00 FF");
+    // The download ends with the start frame before anything else is sent.
+    size_t start = 0;
+    for (size_t i = 0; i < frames.size(); ++i)
+        if (frames[i].Hex == "03 02 82 00 79") start = i;
+    ASSERT_GT(start, 0u);
+    for (size_t i = 2; i < start; ++i) EXPECT_EQ(frames[i].Op, 2) << i;
+    std::vector<std::string> stepper = StepperLines(frames);
+    ASSERT_GE(stepper.size(), 8u);
+    EXPECT_NE(std::find(stepper.begin(), stepper.end(), "stepper: POS=0.0"), stepper.end());
+
+    // The log (a text file: CR LF) has the launch and the login of the unknown user.
+    std::string log = ReadWholeFile(program.FilePath("Tvk.log"));
+    EXPECT_NE(log.find(" : Launch\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("  Login  UNKNOWN\r\n"), std::string::npos) << log;
+
+    // Close from the menu: Finish is logged and the program ends.
+    PostMessageA(main, WM_COMMAND, 40010, 0);
+    DWORD code = 1;
+    ASSERT_TRUE(program.WaitForExit(15000, &code));
+    EXPECT_NE(ReadWholeFile(program.FilePath("Tvk.log")).find(" : Finish\r\n"), std::string::npos);
+}
+
+}  // namespace
