@@ -16,3 +16,4 @@ torvik_devices_win_test(devices_homing_tests devices_homing_test.cpp SIM_ARGS --
 torvik_devices_win_test(devices_stuck_tests devices_stuck_test.cpp SIM_ARGS --head 3.0 TIMEOUT 180)
 torvik_devices_win_test(devices_stuck_open_tests devices_stuck_open_test.cpp SIM_ARGS --head 3.0 TIMEOUT 240)
 torvik_devices_win_test(devices_camera_tests devices_camera_test.cpp TIMEOUT 180)
+torvik_devices_win_test(devices_run_window_tests devices_run_window_test.cpp TIMEOUT 120)
