@@ -63,6 +63,12 @@ enum ExchangeOutcome : u32 {
     ExchangeShort = 6,     // verified, but with less data than the command needs
 };
 
+// A command of its own shape follows the same pattern as RunExchange:
+//     if (!LinkBegin()) return LinkLostController;
+//     ... WriteFrame / ReadReply / ReplyVerifies, or ExchangeOnce, with its tries and pauses ...
+//     LinkEnd();               // the held-back reports (a failed write) are made here
+//     ReportError(2, code);    // then the command's own, only after the release
+//
 // Takes the link mutex for one exchange (without a time-out) and holds back every error report
 // this thread raises until LinkEnd. Returns 0, with nothing held, when the fatal flag is set
 // or the link is not started: the command then returns 101 without touching the port.

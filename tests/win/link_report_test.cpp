@@ -17,7 +17,8 @@ TEST_F(ReportTest, NonFatalReportFromAWorkerThreadShowsItsBoxAndClosesNothing) {
     DWORD id = 0;
     HANDLE worker = CreateThread(NULL, 0, ReportStepperError, NULL, 0, &id);
     ASSERT_TRUE(WaitForBoxes(1, 15000));
-    ASSERT_EQ(WaitForSingleObject(worker, 5000), WAIT_OBJECT_0);
+    // The box disables and re-enables its owner, which needs this thread to pump.
+    ASSERT_TRUE(PumpUntil([&] { return WaitForSingleObject(worker, 0) == WAIT_OBJECT_0; }, 5000));
     CloseHandle(worker);
     std::vector<BoxRecord> boxes = RecordedBoxes();
     ASSERT_EQ(boxes.size(), 1u);

@@ -3,13 +3,12 @@
 
 #include <atomic>
 #include <mutex>
-#include <set>
 
 namespace {
 
 std::mutex gLock;
 std::vector<BoxRecord> gBoxes;
-std::set<HWND> gAnswered;
+const char kAnsweredProp[] = "TorvikTestBoxAnswered";
 std::atomic<int> gSeq{0};
 HANDLE gThread = NULL;
 std::atomic<BoxObserver> gObserver{nullptr};
@@ -37,11 +36,18 @@ BOOL CALLBACK VisitWindow(HWND window, LPARAM) {
     if (pid != GetCurrentProcessId() || !IsWindowVisible(window)) return TRUE;
     char cls[16];
     if (!GetClassNameA(window, cls, sizeof cls) || lstrcmpA(cls, "#32770") != 0) return TRUE;
-    {
-        std::lock_guard<std::mutex> hold(gLock);
-        if (gAnswered.count(window)) return TRUE;
-        gAnswered.insert(window);
+    // Marked on the window itself (a later box may get a closed box's handle value), with the
+    // time of the last press: a press that comes while the box is still being set up can be
+    // lost, so a box that stays is pressed again.
+    if (HANDLE pressed = GetPropA(window, kAnsweredProp)) {
+        DWORD now = GetTickCount() | 1;
+        if (now - static_cast<DWORD>(reinterpret_cast<UINT_PTR>(pressed)) > 250) {
+            SetPropA(window, kAnsweredProp, reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(now)));
+            PostMessageA(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        }
+        return TRUE;
     }
+    SetPropA(window, kAnsweredProp, reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(GetTickCount() | 1)));
     BoxRecord r;
     char text[1024];
     GetWindowTextA(window, text, sizeof text);
@@ -64,12 +70,6 @@ BOOL CALLBACK VisitWindow(HWND window, LPARAM) {
 
 DWORD WINAPI WatchBoxes(LPVOID) {
     for (;;) {
-        {
-            // A closed box's handle may come back for a later box.
-            std::lock_guard<std::mutex> hold(gLock);
-            for (auto it = gAnswered.begin(); it != gAnswered.end();)
-                it = IsWindow(*it) ? std::next(it) : gAnswered.erase(it);
-        }
         EnumWindows(VisitWindow, 0);
         Sleep(20);
     }
