@@ -41,6 +41,8 @@ u32 WaitStepperReply(u32 boundMs) {
 // 101 when the link failed meanwhile or the window that runs the tick thread went away (a
 // wake without a reply); 0 after reporting a drive that did not answer within boundMs.
 u32 AwaitStepperReply(u32 boundMs) {
+    // One line is outstanding at a time: a wake left from before belongs to no reply of this one.
+    ResetEvent(LinkState.StepperReplyEvent);
     LinkState.StepperReplyPending.store(1);
     u32 woken = WaitStepperReply(boundMs);
     if (AppState.FatalError.load()) return LinkLostController;
@@ -63,7 +65,7 @@ u32 AckFailureCode(u32 result) {
     }
 }
 
-// Reads input 1 and, when all are wanted, the end-of-travel switch with it (one exchange).
+// Reads the home switch (input 1) and the end-of-travel switch (input 2) in one exchange.
 u32 ReadHeadSwitches(u32* home, u32* endOfTravel) {
     u32 inputs[kDigitalInputCount];
     u32 r = ReadDigitalInput(0, inputs);
