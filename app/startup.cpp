@@ -74,25 +74,32 @@ void LoginStep(HWND hwnd) {
     SetTimer(hwnd, kStationTimer, 150, nullptr);
 }
 
-// The station's set-up. Every step that fails destroys the main window; a fatal report closes
-// it on its own, and then nothing that follows may touch it.
+// Ends the start-up after a failed step. A fatal report closes the main window itself, maybe
+// from another thread that is still showing its boxes; the window is left to that close.
+void EndStartup(HWND hwnd) {
+    if (!AppState.FatalError.load() && IsWindow(hwnd)) DestroyWindow(hwnd);
+}
+
+// The station's set-up. Every step that fails ends the program; after a fatal report nothing
+// that follows may touch the window.
 void StationStep(HWND hwnd) {
     AppState.StartupTick = GetTickCount();
     SendMessageA(hwnd, MsgBusy, 1, 0);
-    if (!FindController()) { if (IsWindow(hwnd)) DestroyWindow(hwnd); return; }
-    if (!IsWindow(hwnd)) return;
+    auto alive = [hwnd] { return IsWindow(hwnd) && !AppState.FatalError.load(); };
+    if (!FindController()) return EndStartup(hwnd);
+    if (!alive()) return;
     if (!CameraPowerOn()) ReportError(6, 12);
-    if (!IsWindow(hwnd)) return;
-    if (!ImportMigrationLoops()) { if (IsWindow(hwnd)) DestroyWindow(hwnd); return; }
-    if (!IsWindow(hwnd)) return;
-    if (AppSettings.ActivePort && !HomeReflowHead()) { if (IsWindow(hwnd)) DestroyWindow(hwnd); return; }
-    if (!IsWindow(hwnd)) return;
+    if (!alive()) return;
+    if (!ImportMigrationLoops()) return EndStartup(hwnd);
+    if (!alive()) return;
+    if (AppSettings.ActivePort && !HomeReflowHead()) return EndStartup(hwnd);
+    if (!alive()) return;
     if (!InitCamera()) ReportError(6, 8);
-    if (!IsWindow(hwnd)) return;
-    if (!DownloadLoopParameters()) { if (IsWindow(hwnd)) DestroyWindow(hwnd); return; }
-    if (!IsWindow(hwnd)) return;
-    if (!ApplyMigrationIni()) { if (IsWindow(hwnd)) DestroyWindow(hwnd); return; }
-    if (!IsWindow(hwnd)) return;
+    if (!alive()) return;
+    if (!DownloadLoopParameters()) return EndStartup(hwnd);
+    if (!alive()) return;
+    if (!ApplyMigrationIni()) return EndStartup(hwnd);
+    if (!alive()) return;
     SendMessageA(hwnd, MsgBusy, 0, 0);
     AppState.RunControl = 1;
     if (UserSession.OperatorOnly && !UserSession.EditRights)
