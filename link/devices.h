@@ -1,43 +1,40 @@
-// The reflow-head stepper and the camera, both reached through the controller: stepper text
-// lines with their replies, and VISCA packets with the camera's messages.
+// The reflow-head stepper and the block camera, both reached through the controller.
 #pragma once
 
 #include "app/app_state.h"
-#include "link/stepper_text.h"
+#include "link/device_codec.h"
 
-// ---- Stepper ------------------------------------------------------------------------------
+// ---- Stepper -------------------------------------------------------------------------------
 
-// The drive's last reply as read: 06, length n, n text bytes, check byte.
+// The last op 16 reply as read: 06, length n, n text bytes (not terminated), check byte.
 extern u8 StepperReplyBuffer[100];
 
-// 1 when the line was acknowledged and the drive's reply echoes it, 0 after its report, 101
-// when the link is closed by a fatal error.
+// 1 when the line was acknowledged and the drive echoed it, 0 after a report, 101 when the
+// link has failed. Test with InnerExchangeOk.
 u32 SendStepperCommand(const char* line);
 u32 ReadMessageStatus(u8* flags);
 u32 ReadStepperReply();
-// Tick thread: fetches a waiting stepper reply; 1 when the status read failed.
+// The tick thread's share of the reply hand-off: 1 when the status read failed, else 0.
 u32 PollStepperReply();
+
 u32 InitStepper();
-u32 SetStepperSpeed(f32 speed);
+u32 SetStepperSpeed(f32 speed);                 // 0 or 112
 u32 MoveStepperRelative(u32 direction, f32 distance);
 u32 EstimateMoveTime(f32 distance);
-u32 MoveReflowHead(u32 mode, f32 value);
-u32 ReadStepperPosition(f32* position);
+u32 MoveReflowHead(u32 mode, f32 value);        // 0, 108, 101 or a link result
+u32 ReadStepperPosition(f32* position);         // 0 or 101
 u32 IsReflowHeadAt(f32 height);
 u32 HomeReflowHead();
 u32 RehomeReflowHead();
 
-// The longest a stepper line may wait for its reply: the longest move there is (the whole
-// travel at the slow speed) with room to spare.
-constexpr u32 kStepperReplyWaitMs = 90000;
-
-// ---- Camera -------------------------------------------------------------------------------
+// ---- Camera --------------------------------------------------------------------------------
 
 extern u8 CameraReplyBuffer[100];
 extern u8 CameraCompletionBuffer[100];
 extern u8* CameraReplyTarget;
 extern u32 LastCameraPowerOn;
 
+// 0, 110 (camera error or no usable message) or 101.
 u32 SendCameraCommand(const u8* packet, u8 length, u32 noCompletion, u8* reply, u8* completion);
 u32 ReadCameraReply(u8* buffer);
 u32 PollCameraReply();

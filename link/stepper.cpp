@@ -1,120 +1,119 @@
-// The reflow-head stepper: text lines through the controller, their replies fetched by the
-// motion service's tick thread, moves, stops, homing and the head position.
-#include <cmath>
+// The reflow-head stepper: its text lines through the controller and the reply hand-off to
+// the tick thread, drive set-up, speed, moves, position read-back and homing.
 #include <cstdio>
 #include <cstring>
 
 #include "link/devices.h"
+#include "link/io_codec.h"
 #include "link/link.h"
 
 u8 StepperReplyBuffer[100];
 
 namespace {
 
-constexpr f32 kTravel = 7.8f;
+constexpr f32 kSlewHomeSpeed = 1.2f;
+constexpr u32 kSlewHomeLimitMs = 90000;
+constexpr f32 kCoarseStep = 0.005f;
+constexpr f32 kFineStep = 1.0f / 2048.0f;
 
-// The home switch must open again within this distance below the point where the slew stopped
-// on it, and close again within the distance stepped off plus this margin; a switch that does
-// neither is stuck, and the head must not be driven on looking for it.
-constexpr f32 kSwitchOffLimit = 0.5f;
-constexpr f32 kSwitchBackMargin = 0.05f;
-constexpr f32 kStepOff = 0.005f;
-constexpr f32 kStepBack = 1.0f / 2048.0f;
-
-// Waits for the reply that the tick thread hands over. A fatal error ends the wait at once; a
-// drive that never answers ends it after kStepperReplyWaitMs with the stepper reply failure.
-u32 AwaitStepperReply() {
-    DWORD start = TickNow();
+// Waits for the tick thread to store the drive's next reply; 0 when boundMs pass first. The
+// waiting thread may own the main window (the start-up homing runs on it), and a report the
+// tick thread raises meanwhile sends to that window: serve those sends while waiting. The
+// bound is a guard against a lost drive, timed by the system clock, not the program's.
+u32 WaitStepperReply(u32 boundMs) {
+    DWORD start = GetTickCount();
     for (;;) {
-        if (WaitForSingleObject(LinkState.StepperReplyEvent, 100) == WAIT_OBJECT_0) return 1;
-        if (AppState.FatalError.load()) return LinkLostController;
-        if (TickDiff(TickNow(), start) > kStepperReplyWaitMs) {
-            LinkState.StepperReplyPending = 0;
-            ReportError(2, 19);
-            return 0;
+        DWORD elapsed = GetTickCount() - start;
+        if (elapsed >= boundMs) return 0;
+        DWORD r = MsgWaitForMultipleObjects(1, &LinkState.StepperReplyEvent, FALSE, boundMs - elapsed,
+                                            QS_SENDMESSAGE);
+        if (r == WAIT_OBJECT_0) return 1;
+        if (r == WAIT_OBJECT_0 + 1) {
+            MSG msg;
+            PeekMessageA(&msg, NULL, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+            continue;
         }
+        if (r == WAIT_FAILED) Sleep(10);
     }
 }
 
-// Sets the pending flag for the next reply; a hand-over that came too late for an earlier
-// wait must not be taken for this one.
-void ExpectStepperReply() {
-    if (LinkState.StepperReplyEvent) ResetEvent(LinkState.StepperReplyEvent);
-    LinkState.StepperReplyPending = 1;
+// Hands the wait for the next reply to the tick thread. 1 with a reply in StepperReplyBuffer;
+// 101 when the link failed meanwhile or the window that runs the tick thread went away (a
+// wake without a reply); 0 after reporting a drive that did not answer within boundMs.
+u32 AwaitStepperReply(u32 boundMs) {
+    // One line is outstanding at a time: a wake left from before belongs to no reply of this one.
+    ResetEvent(LinkState.StepperReplyEvent);
+    LinkState.StepperReplyPending.store(1);
+    u32 woken = WaitStepperReply(boundMs);
+    if (AppState.FatalError.load()) return LinkLostController;
+    if (!woken) {
+        LinkState.StepperReplyPending.store(0);
+        ReportError(2, 16);
+        return 0;
+    }
+    if (LinkState.StepperReplyPending.load()) return LinkLostController;
+    return 1;
 }
 
-u32 SendFormatted(const char* prefix, f32 value) {
-    char line[64];
-    snprintf(line, sizeof line, "%s%f", prefix, static_cast<double>(value));
+u32 AckFailureCode(u32 result) {
+    switch (result) {
+        case ReplyRefusedEB: return 42;
+        case ReplyRefused: return 43;
+        case ReplyTimedOut: return 41;
+        case ReplyUnrecognised: return 40;
+        default: return 17;  // the acknowledgement's check byte
+    }
+}
+
+// Reads the home switch (input 1) and the end-of-travel switch (input 2) in one exchange.
+u32 ReadHeadSwitches(u32* home, u32* endOfTravel) {
+    u32 inputs[kDigitalInputCount];
+    u32 r = ReadDigitalInput(0, inputs);
+    if (r != LinkOk) return r;
+    *home = inputs[0];
+    *endOfTravel = inputs[1];
+    return LinkOk;
+}
+
+// Steps the head (direction 0 up, else down) while input 1 reads `whileHome`. Neither a
+// switch stuck open or closed nor a lost drive may drive the head on without end: no more
+// steps than the head's travel holds, and never down past the end-of-travel switch. 1 when the
+// switch changed, 0 after a failure.
+u32 StepWhileHomeReads(u32 direction, f32 step, u32 whileHome) {
+    char line[48];
+    snprintf(line, sizeof line, "MOVR %c%f", direction ? '+' : '-', step);
+    const u32 maxSteps = static_cast<u32>(kHeadTravel / step) + 1;
+    u32 home = 0, eot = 1;
+    if (ReadHeadSwitches(&home, &eot) != LinkOk) return 0;
+    for (u32 steps = 0; home == whileHome; ++steps) {
+        if (steps >= maxSteps || (direction && eot == 0)) {
+            ReportError(5, 1);
+            return 0;
+        }
+        if (!InnerExchangeOk(SendStepperCommand(line))) return 0;
+        if (ReadHeadSwitches(&home, &eot) != LinkOk) return 0;
+    }
+    return 1;
+}
+
+// The end of both homings: down off the switch, up in fine steps to just where it closes,
+// back up 0.05 in (after pauseMs) and call that 0.0, then read the drive's own position.
+u32 FinishHoming(u32 pauseMs) {
+    if (!StepWhileHomeReads(1, kCoarseStep, 0)) return 0;
+    if (!StepWhileHomeReads(0, kFineStep, 1)) return 0;
+    if (pauseMs) Sleep(pauseMs);
+    if (!InnerExchangeOk(SendStepperCommand("MOVR -0.050000"))) return 0;
+    if (!InnerExchangeOk(SendStepperCommand("POS=0.0"))) return 0;
+    return MoveReflowHead(4, 0.0f) == 0 ? 1 : 0;
+}
+
+u32 SendSpeedLine(const char* name, f32 value) {
+    char line[48];
+    snprintf(line, sizeof line, "%s%f", name, value);
     return SendStepperCommand(line);
 }
 
-// Reads input 1, the head home switch (0 at home). False when the read failed.
-bool ReadHomeSwitch(u32* value) {
-    return ReadDigitalInput(1, value) == 0;
-}
-
-bool LineOk(u32 result) { return result == 1; }
-
-// Steps down off the closed switch, then back up in 1/2048-inch steps until it closes again.
-// False on a failed command or a switch that does not change within its distance (after (5,1)).
-bool FindSwitchEdge() {
-    u32 home = 0;
-    if (!ReadHomeSwitch(&home)) return false;
-    f32 steppedOff = 0.0f;
-    while (home == 0) {
-        if (steppedOff >= kSwitchOffLimit) {
-            ReportError(5, 1);
-            return false;
-        }
-        if (!LineOk(SendStepperCommand("MOVR +0.005000"))) return false;
-        steppedOff += kStepOff;
-        if (!ReadHomeSwitch(&home)) return false;
-    }
-    if (!ReadHomeSwitch(&home)) return false;
-    f32 steppedBack = 0.0f;
-    while (home == 1) {
-        if (steppedBack >= steppedOff + kSwitchBackMargin) {
-            ReportError(5, 1);
-            return false;
-        }
-        if (!LineOk(SendStepperCommand("MOVR -0.000488"))) return false;
-        steppedBack += kStepBack;
-        if (!ReadHomeSwitch(&home)) return false;
-    }
-    return true;
-}
-
 }  // namespace
-
-u32 SendStepperCommand(const char* line) {
-    size_t length = strlen(line);
-    if (length > 250) length = 250;
-    u8 payload[256];
-    memcpy(payload, line, length);
-    payload[length] = '\r';
-    if (!LinkBegin()) return LinkLostController;
-    u8 reply[kReplyBufferSize];
-    u32 r = ExchangeOnce(11, payload, static_cast<u8>(length + 1), reply, 0);
-    LinkEnd();
-    switch (r) {
-    case 0: break;
-    case ReplyRefusedEB: ReportError(2, 42); return 0;
-    case ReplyRefused: ReportError(2, 43); return 0;
-    case ReplyTimedOut: ReportError(2, 41); return 0;
-    case ReplyUnrecognised: ReportError(2, 40); return 0;
-    default: ReportError(2, 17); return 0;  // a complete acknowledgement that fails its check
-    }
-    ExpectStepperReply();
-    u32 waited = AwaitStepperReply();
-    if (waited != 1) return waited;
-    if (AppState.FatalError.load()) return LinkLostController;
-    size_t n = StepperReplyBuffer[1];
-    if (n > sizeof StepperReplyBuffer - 3) n = sizeof StepperReplyBuffer - 3;
-    if (StepperEchoMatches(line, StepperReplyBuffer + 2, n)) return 1;
-    ReportError(2, 16);
-    return 0;
-}
 
 u32 ReadMessageStatus(u8* flags) {
     u8 reply[kReplyBufferSize];
@@ -123,146 +122,166 @@ u32 ReadMessageStatus(u8* flags) {
     return r;
 }
 
-u32 ReadStepperReply() {
-    return InnerExchange(16, nullptr, 0, StepperReplyBuffer, 0, 19);
-}
+u32 ReadStepperReply() { return InnerExchange(16, nullptr, 0, StepperReplyBuffer, 0, 19); }
 
 u32 PollStepperReply() {
     u8 flags = 0;
-    if (!InnerExchangeOk(ReadMessageStatus(&flags))) return 1;
+    if (!InnerExchangeOk(ReadMessageStatus(&flags))) {
+        // The waiting thread would otherwise wait out its bound on a link already closed.
+        if (AppState.FatalError.load()) {
+            LinkState.StepperReplyPending.store(0);
+            SetEvent(LinkState.StepperReplyEvent);
+        }
+        return 1;
+    }
     if (!(flags & 0x01)) return 0;
-    LinkState.StepperReplyPending = 0;
-    if (InnerExchangeOk(ReadStepperReply())) SetEvent(LinkState.StepperReplyEvent);
+    LinkState.StepperReplyPending.store(0);
+    u32 r = ReadStepperReply();
+    if (InnerExchangeOk(r) || AppState.FatalError.load()) SetEvent(LinkState.StepperReplyEvent);
+    return 0;
+}
+
+u32 SendStepperCommand(const char* line) {
+    u8 payload[255];
+    size_t length = strlen(line);
+    if (length > sizeof payload - 1) length = sizeof payload - 1;
+    memcpy(payload, line, length);
+    payload[length] = 13;
+
+    if (!LinkBegin()) return LinkLostController;
+    u8 ack[kReplyBufferSize];
+    u32 result = ExchangeOnce(11, payload, static_cast<u8>(length + 1), ack);
+    LinkEnd();
+    if (result != 0) {
+        ReportError(2, AckFailureCode(result));
+        return 0;
+    }
+
+    u32 r = AwaitStepperReply(StepperReplyBoundMs(line, LinkState.StepperSpeed));
+    if (r != 1) return r;
+    if (StepperEchoMatches(line, StepperReplyBuffer + 2, StepperReplyBuffer[1])) return 1;
+    ReportError(2, 16);
     return 0;
 }
 
 u32 InitStepper() {
-    static const char* const kSetup[] = {"MUNIT = 51200/.5", "EUNIT= 2000/.25", "MRC = 60", "MAC = 60",
-                                         "MHC = 20"};
+    static const char* const kSetup[] = {"MUNIT = 51200/.5", "EUNIT= 2000/.25", "MRC = 60",
+                                         "MAC = 60", "MHC = 20"};
     for (const char* line : kSetup)
-        if (!LineOk(SendStepperCommand(line))) return 0;
-    if (!LineOk(SendStepperCommand("VM=1.500000"))) return 0;
+        if (!InnerExchangeOk(SendStepperCommand(line))) return 0;
+    if (!InnerExchangeOk(SendSpeedLine("VM=", 1.5f))) return 0;
     LinkState.StepperSpeed = 1.5f;
-    if (!LineOk(SendStepperCommand("ACCL=20.000000"))) return 0;
-    if (!LineOk(SendStepperCommand("DECL=20.000000"))) return 0;
+    if (!InnerExchangeOk(SendSpeedLine("ACCL=", 20.0f))) return 0;
+    if (!InnerExchangeOk(SendSpeedLine("DECL=", 20.0f))) return 0;
     return 1;
 }
 
 u32 SetStepperSpeed(f32 speed) {
-    if (!LineOk(SendFormatted("VM=", speed))) return LinkStepperSpeedRefused;
+    if (!InnerExchangeOk(SendSpeedLine("VM=", speed))) return LinkStepperSpeedRefused;
     LinkState.StepperSpeed = speed;
     return LinkOk;
 }
 
-u32 EstimateMoveTime(f32 distance) {
-    return EstimateMoveTimeMs(distance, LinkState.StepperSpeed);
-}
+u32 EstimateMoveTime(f32 distance) { return EstimateMoveTimeMs(distance, LinkState.StepperSpeed); }
 
 u32 MoveStepperRelative(u32 direction, f32 distance) {
     LinkState.MoveTimeEstimate = EstimateMoveTime(distance);
-    return SendFormatted(direction ? "MOVR +" : "MOVR -", distance);
+    char line[48];
+    snprintf(line, sizeof line, "MOVR %c%f", direction ? '+' : '-', distance);
+    return SendStepperCommand(line);
 }
 
 u32 MoveReflowHead(u32 mode, f32 value) {
-    f32& position = LinkState.HeadPosition;
+    f32 position = LinkState.HeadPosition;
+    char line[48];
     switch (mode) {
-    case 0: {
-        f32 d = value <= position ? value : position;
-        if (!LineOk(MoveStepperRelative(0, d))) return LinkStepperMoveFailed;
-        position = position - d;
-        return LinkOk;
-    }
-    case 1: {
-        f32 d = position + value <= kTravel ? value : kTravel - position;
-        if (!LineOk(MoveStepperRelative(1, d))) return LinkStepperMoveFailed;
-        position = position + d;
-        return LinkOk;
-    }
-    case 2: {
-        if (!LineOk(MoveStepperRelative(0, position))) return LinkStepperMoveFailed;
-        position = 0.0f;
-        u32 home = 1;
-        u32 r = ReadDigitalInput(1, &home);
-        if (r != 0) return r;
-        if (home != 0) {
-            ReportError(5, 1);
-            return LinkStepperMoveFailed;
+        case 0: {
+            f32 d = value <= position ? value : position;
+            if (!InnerExchangeOk(MoveStepperRelative(0, d))) return LinkStepperMoveFailed;
+            LinkState.HeadPosition = position - d;
+            return LinkOk;
         }
-        return LinkOk;
-    }
-    case 3: {
-        f32 diff = position - value;
-        u32 r = diff < 0 ? MoveStepperRelative(1, -diff) : MoveStepperRelative(0, diff);
-        if (!LineOk(r)) return LinkStepperMoveFailed;
-        position = value;
-        return LinkOk;
-    }
-    case 4:
-        if (!LineOk(SendStepperCommand("SSTP"))) return LinkLostController;
-        return ReadStepperPosition(&position) == 0 ? LinkOk : LinkLostController;
-    case 5:
-        return LineOk(SendFormatted("SLEW -", value)) ? LinkOk : LinkLostController;
-    case 6:
-        return LineOk(SendFormatted("SLEW +", value)) ? LinkOk : LinkLostController;
-    default:
-        return LinkOk;
+        case 1: {
+            f32 d = position + value <= kHeadTravel ? value : kHeadTravel - position;
+            if (!InnerExchangeOk(MoveStepperRelative(1, d))) return LinkStepperMoveFailed;
+            LinkState.HeadPosition = position + d;
+            return LinkOk;
+        }
+        case 2: {
+            if (!InnerExchangeOk(MoveStepperRelative(0, position))) return LinkStepperMoveFailed;
+            LinkState.HeadPosition = 0.0f;
+            u32 home = 1;
+            u32 r = ReadDigitalInput(1, &home);
+            if (r != LinkOk) return r;
+            if (home != 0) {
+                ReportError(5, 1);
+                return LinkStepperMoveFailed;
+            }
+            return LinkOk;
+        }
+        case 3: {
+            f32 diff = position - value;
+            u32 r = diff < 0.0f ? MoveStepperRelative(1, -diff) : MoveStepperRelative(0, diff);
+            if (!InnerExchangeOk(r)) return LinkStepperMoveFailed;
+            LinkState.HeadPosition = value;
+            return LinkOk;
+        }
+        case 4: {
+            if (!InnerExchangeOk(SendStepperCommand("SSTP"))) return LinkLostController;
+            f32 read = 0.0f;
+            if (ReadStepperPosition(&read) != LinkOk) return LinkLostController;
+            LinkState.HeadPosition = read;
+            return LinkOk;
+        }
+        case 5:
+        case 6:
+            snprintf(line, sizeof line, "SLEW %c%f", mode == 5 ? '-' : '+', value);
+            return InnerExchangeOk(SendStepperCommand(line)) ? LinkOk : LinkLostController;
+        default:
+            return LinkOk;
     }
 }
 
 u32 ReadStepperPosition(f32* position) {
-    if (!LineOk(SendStepperCommand("PRINT POS;"))) return LinkLostController;
+    if (!InnerExchangeOk(SendStepperCommand("PRINT POS;"))) return LinkLostController;
     // The drive's second reply carries the position.
-    ExpectStepperReply();
-    if (AwaitStepperReply() != 1) return LinkLostController;
-    if (AppState.FatalError.load()) return LinkLostController;
-    size_t n = StepperReplyBuffer[1];
-    if (n > sizeof StepperReplyBuffer - 3) n = sizeof StepperReplyBuffer - 3;
-    f32 value = 0.0f;
-    // A reply without a number leaves the position where the program last had it.
-    if (ParseStepperPosition(StepperReplyBuffer + 2, n, &value)) *position = value;
+    u32 r = AwaitStepperReply(StepperReplyBoundMs("PRINT POS;", LinkState.StepperSpeed));
+    if (r != 1) return LinkLostController;
+    *position = ParseStepperPosition(StepperReplyBuffer + 2, StepperReplyBuffer[1]);
     return LinkOk;
 }
 
 u32 IsReflowHeadAt(f32 height) {
     f32 low = height - 0.002f;
     f32 high = height + 0.002f;
-    return low <= LinkState.HeadPosition && LinkState.HeadPosition <= high ? 1 : 0;
+    f32 p = LinkState.HeadPosition;
+    return low <= p && p <= high ? 1 : 0;
 }
 
 u32 HomeReflowHead() {
     if (!InitStepper()) return 0;
-    u32 home = 0;
-    if (!ReadHomeSwitch(&home)) return 0;
-    if (home == 1) {
-        DWORD start = TickNow();
-        if (MoveReflowHead(5, 1.2f) != LinkOk) return 0;
-        for (;;) {
-            if (!ReadHomeSwitch(&home)) {
+    u32 home = 1;
+    if (ReadDigitalInput(1, &home) != LinkOk) return 0;
+    if (home != 0) {
+        u32 start = TickNow();
+        if (MoveReflowHead(5, kSlewHomeSpeed) != LinkOk) return 0;
+        while (home != 0) {
+            if (ReadDigitalInput(1, &home) != LinkOk) {
                 MoveReflowHead(4, 0.0f);
                 return 0;
             }
-            if (home == 0) break;
-            if (TickDiff(TickNow(), start) > 90000) {
+            if (home != 0 && TickDiff(TickNow(), start) > kSlewHomeLimitMs) {
                 MoveReflowHead(4, 0.0f);
                 ReportError(5, 1);
                 return 0;
             }
         }
-        MoveReflowHead(4, 0.0f);
+        if (MoveReflowHead(4, 0.0f) != LinkOk) return 0;
     }
-    if (!FindSwitchEdge()) return 0;
-    if (!LineOk(SendStepperCommand("MOVR -0.050000"))) return 0;
-    if (!LineOk(SendStepperCommand("POS=0.0"))) return 0;
-    MoveReflowHead(4, 0.0f);
-    return 1;
+    return FinishHoming(0);
 }
 
 u32 RehomeReflowHead() {
-    if (!LineOk(SendStepperCommand("MOVR +0.050000"))) return 0;
-    if (!FindSwitchEdge()) return 0;
-    Sleep(300);
-    if (!LineOk(SendStepperCommand("MOVR -0.050000"))) return 0;
-    if (!LineOk(SendStepperCommand("POS=0.0"))) return 0;
-    MoveReflowHead(4, 0.0f);
-    return 1;
+    if (!InnerExchangeOk(SendStepperCommand("MOVR +0.050000"))) return 0;
+    return FinishHoming(300);
 }

@@ -1,4 +1,4 @@
-// The motion service's threads.
+// The motion service's worker threads.
 #include "process/motion_service.h"
 
 #include "link/devices.h"
@@ -7,26 +7,29 @@
 
 namespace {
 
+constexpr u32 kTickMs = 100;
+
+// The digital-input wait that WaitForDigitalInput hands over: one look per tick, the
+// remaining time counted down in InputWaitResult.
 void ServeInputWait() {
     u32 input = LinkState.InputWaitInput.load();
     if (input == 0) return;
     u32 value = 0;
     u32 r = ReadDigitalInput(static_cast<i32>(input), &value);
-    if (r != 0) {
-        LinkState.InputWaitInput = 0;
-        LinkState.InputWaitResult = r;
-        SetEvent(LinkState.InputWaitEvent);
+    u32 result;
+    if (r != LinkOk) {
+        result = r;
     } else if (value == LinkState.InputWaitExpected.load()) {
-        LinkState.InputWaitInput = 0;
-        LinkState.InputWaitResult = 0;
-        SetEvent(LinkState.InputWaitEvent);
-    } else if (LinkState.InputWaitResult.load() > 100) {
-        LinkState.InputWaitResult -= 100;
+        result = LinkOk;
+    } else if (LinkState.InputWaitResult.load() > kTickMs) {
+        LinkState.InputWaitResult.store(LinkState.InputWaitResult.load() - kTickMs);
+        return;
     } else {
-        LinkState.InputWaitInput = 0;
-        LinkState.InputWaitResult = LinkDigitalTimeOut;
-        SetEvent(LinkState.InputWaitEvent);
+        result = LinkDigitalTimeOut;
     }
+    LinkState.InputWaitResult.store(result);
+    LinkState.InputWaitInput.store(0);
+    SetEvent(LinkState.InputWaitEvent);
 }
 
 }  // namespace
@@ -36,7 +39,7 @@ DWORD WINAPI TickThread(LPVOID) {
         SetEvent(RunWizardState.TickEvent);
         ServeInputWait();
         if (LinkState.StepperReplyPending.load()) PollStepperReply();
-        Sleep(100);
+        Sleep(kTickMs);
     }
     return 0;
 }

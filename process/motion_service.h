@@ -1,8 +1,8 @@
-// The motion service's threads. The tick thread paces the service every 100 ms and serves the
-// controller link: it ends digital-input waits and fetches the stepper's replies, so every
-// stepper line of the program completes through it.
+// The motion service's worker threads.
 #pragma once
 
 #include <windows.h>
 
+// Paces the action thread every 100 ms and serves the link: ends digital-input waits and
+// fetches the stepper drive's replies. Runs while RunWizardState.ThreadsRunning is 1.
 DWORD WINAPI TickThread(LPVOID);

@@ -1,0 +1,48 @@
+// The stepper drive's and the camera's bytes: echo check, position text, move times, VISCA
+// positions and messages. Platform-free, so the unit tests and fuzzers reach it natively.
+#pragma once
+
+#include <cstdint>
+
+// The head's travel below home, inches.
+constexpr float kHeadTravel = 7.8f;
+
+// True when the reply text (n bytes, not terminated) holds the line (without its CR) from the
+// first place where the line's first character appears. The echo must lie wholly inside the
+// n bytes received.
+bool StepperEchoMatches(const char* line, const uint8_t* text, uint32_t n);
+
+// The decimal number at the start of the n bytes (leading spaces skipped; the number ends at
+// the first byte that cannot continue it). 0.0 when none starts there.
+float ParseStepperPosition(const uint8_t* text, uint32_t n);
+
+// Milliseconds a relative move of d inches takes at maximum speed vm and acceleration 20.
+uint32_t EstimateMoveTimeMs(float d, float vm);
+
+// How long the drive may take to answer a line: a few seconds for the reply's way through
+// the controller, and for a relative move twice its estimate at speed vm on top.
+uint32_t StepperReplyBoundMs(const char* line, float vm);
+
+// Bytes 4 to 7 of a zoom or focus packet: the four hexadecimal digits of v, most significant
+// first.
+void SplitViscaPosition(int32_t v, uint8_t* packet);
+
+// Bytes of a VISCA packet up to and including its first FF; max when there is none.
+uint32_t ViscaPacketLength(const uint8_t* packet, uint32_t max);
+
+// The iris byte from the stored aperture: one less in 8-bit arithmetic, at most 15.
+uint8_t IrisFromAperture(uint8_t stored);
+
+// What a camera message as stored (06, n, n VISCA bytes, check) says at start-up.
+enum CameraMessageKind : uint32_t {
+    CameraMessageForeign = 0,   // no 90 among its first six VISCA bytes
+    CameraNetworkChange = 1,    // 90 38 FF: the camera has started
+    CameraMessageOther = 2,     // some other message of the camera
+};
+CameraMessageKind ClassifyCameraMessage(const uint8_t* reply);
+
+// True when the stored message is a camera error (its second VISCA byte is 6y).
+bool IsCameraErrorMessage(const uint8_t* reply);
+
+// VISCA byte i of a stored message, 0 past the bytes received.
+uint8_t CameraMessageByte(const uint8_t* reply, uint32_t i);

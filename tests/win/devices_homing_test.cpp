@@ -1,0 +1,89 @@
+// Homing against the simulated drive and switches: from mid-travel and from home, the short
+// re-homing, and the homing time against the time the motion itself needs.
+#include <cmath>
+#include <cstdio>
+
+#include "tests/win/devices_fixture.h"
+
+namespace {
+
+class HomingTest : public DevicesTest {};
+
+// The end every homing converges to: 0.05 in above the switch's closing point (to within one
+// fine step), the drive's counter and HeadPosition at 0.0.
+void ExpectHomed(DevicesTest* t, double height, double counter) {
+    EXPECT_NEAR(height, -0.05, 1.0 / 2048 + 1e-4);
+    EXPECT_NEAR(counter, 0.0, 1e-6);
+    EXPECT_FLOAT_EQ(LinkState.HeadPosition, 0.0f);
+    (void)t;
+}
+
+// A short move's time in the drive's model (ACCL 20, below cruising speed).
+double ShortMoveSeconds(double d) { return 2.0 * std::sqrt(d / 20.0); }
+
+TEST_F(HomingTest, FromMidTravelTheHeadSlewsUpAndConverges) {
+    ASSERT_NEAR(HeadValue("height"), 3.0, 1e-6);
+    DWORD start = GetTickCount();
+    EXPECT_EQ(HomeReflowHead(), 1u);
+    double took = (GetTickCount() - start) / 1000.0;
+    ExpectHomed(this, HeadValue("height"), HeadValue("counter"));
+
+    std::vector<std::string> lines = StepperLines();
+    ASSERT_GE(lines.size(), 14u);
+    EXPECT_EQ(lines[0], "MUNIT = 51200/.5");
+    EXPECT_EQ(lines[7], "DECL=20.000000");
+    EXPECT_EQ(lines[8], "SLEW -1.200000");
+    EXPECT_EQ(lines[9], "SSTP");
+    EXPECT_EQ(lines[10], "PRINT POS;");
+    size_t coarse = CountOf(lines, "MOVR +0.005000"), fine = CountOf(lines, "MOVR -0.000488");
+    EXPECT_GE(coarse, 1u);
+    EXPECT_GE(fine, 1u);
+    EXPECT_LE(fine, 12u);
+    std::vector<std::string> tail(lines.end() - 4, lines.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"MOVR -0.050000", "POS=0.0", "SSTP", "PRINT POS;"}));
+    EXPECT_EQ(StepperReplies().back(), "0.000000");
+    ExpectNoBox();
+
+    // The motion itself at the commanded speeds: the slew with its ramps (1.2 in/s at 20 in/s²:
+    // 0.06 s and 0.036 in each), then every relative move.
+    double slewDistance = 3.0 - (-0.05) + 0.005 * coarse - (1.0 / 2048) * fine - 0.05;
+    double motion = 0.06 + (slewDistance - 0.072) / 1.2 + 0.06 + coarse * ShortMoveSeconds(0.005) +
+                    fine * ShortMoveSeconds(1.0 / 2048) + ShortMoveSeconds(0.05);
+    char text[200];
+    snprintf(text, sizeof text, "homing from 3.0 in: %.2f s, motion %.2f s, ratio %.2f (%zu coarse, %zu fine steps)",
+             took, motion, took / motion, coarse, fine);
+    printf("%s\n", text);
+    RecordProperty("homing_ratio", text);
+}
+
+TEST_F(HomingTest, FromHomeNoSlewAndTheShortRehomingConvergesToo) {
+    ASSERT_TRUE(SimOk(SimCommand("set head 0.0")));
+    EXPECT_EQ(HomeReflowHead(), 1u);
+    ExpectHomed(this, HeadValue("height"), HeadValue("counter"));
+    std::vector<std::string> lines = StepperLines();
+    EXPECT_EQ(CountOf(lines, "SLEW -1.200000"), 0u);
+    ASSERT_GE(lines.size(), 9u);
+    EXPECT_EQ(lines[8], "MOVR +0.005000");
+
+    // From where the homing left the head.
+    SimCommand("mark rehome");
+    EXPECT_EQ(RehomeReflowHead(), 1u);
+    ExpectHomed(this, HeadValue("height"), HeadValue("counter"));
+    std::vector<TranscriptLine> requests = FramesOf(TranscriptSince("rehome"), "in");
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests[0].Meaning, "stepper: MOVR +0.050000");
+    // No set-up lines and no slew in the short homing.
+    for (const TranscriptLine& l : requests) {
+        EXPECT_EQ(l.Meaning.find("MUNIT"), std::string::npos);
+        EXPECT_EQ(l.Meaning.find("SLEW"), std::string::npos);
+    }
+    ExpectNoBox();
+
+    // Back home by position: the head was reported at 1.0; the switch closes on the way.
+    LinkState.HeadPosition = 1.0f;
+    EXPECT_EQ(MoveReflowHead(2, 0.0f), 0u);
+    EXPECT_FLOAT_EQ(LinkState.HeadPosition, 0.0f);
+    ExpectNoBox();
+}
+
+}  // namespace

@@ -1,0 +1,111 @@
+// The Run window's creation and destruction with the tick thread: the words it clears, the
+// 100 ms tick, the digital-input waits it serves, and its end waking a waiting stepper line.
+#include "process/run_window.h"
+#include "tests/win/devices_fixture.h"
+
+namespace {
+
+class RunWindowTest : public StationTest {
+protected:
+    static void SetUpTestSuite() {
+        StationTest::SetUpTestSuite();
+        // Words left over from before: the creation clears them.
+        LinkState.InputWaitInput.store(7);
+        LinkState.StepperReplyPending.store(1);
+        RunWizardState.MotionRequestCode.store(9);
+        ASSERT_EQ(RegisterRunWindowClass(GetModuleHandleA(NULL)), 1u);
+        ASSERT_EQ(RegisterRunWindowClass(GetModuleHandleA(NULL)), 1u);
+        AppWindows.RunWindow = CreateWindowExA(0, "RunWindowClass", "", WS_CHILD | WS_DLGFRAME, 0, 0, 200, 100,
+                                               AppWindows.MainWindowHandle, NULL, GetModuleHandleA(NULL), NULL);
+    }
+    void SetUp() override {
+        ASSERT_TRUE(SimOk(SimCommand("restart")));
+        StationTest::SetUp();
+    }
+};
+
+TEST_F(RunWindowTest, CreationStartsTheThreadsWithTheLinkWordsCleared) {
+    ASSERT_NE(AppWindows.RunWindow, (HWND)NULL);
+    EXPECT_FALSE(IsWindowVisible(AppWindows.RunWindow));
+    EXPECT_EQ(RunWizardState.ThreadsRunning.load(), 1u);
+    EXPECT_EQ(LinkState.InputWaitInput.load(), 0u);
+    EXPECT_EQ(LinkState.StepperReplyPending.load(), 0u);
+    EXPECT_EQ(RunWizardState.MotionRequestCode.load(), 0u);
+    EXPECT_FLOAT_EQ(RunWizardState.MotionTarget.load(), 0.0f);
+    EXPECT_NE(LinkState.StepperReplyEvent, (HANDLE)NULL);
+    ASSERT_NE(RunWizardState.TickEvent, (HANDLE)NULL);
+    // Ten ticks a second.
+    WaitForSingleObject(RunWizardState.TickEvent, 300);
+    DWORD start = GetTickCount();
+    int ticks = 0;
+    while (GetTickCount() - start < 1000)
+        if (WaitForSingleObject(RunWizardState.TickEvent, 300) == WAIT_OBJECT_0) ++ticks;
+    EXPECT_GE(ticks, 8);
+    EXPECT_LE(ticks, 12);
+}
+
+DWORD WINAPI PressUpLater(LPVOID) {
+    Sleep(400);
+    SimCommand("press up");
+    return 0;
+}
+
+TEST_F(RunWindowTest, TheTickThreadEndsDigitalInputWaits) {
+    HANDLE presser = CreateThread(NULL, 0, PressUpLater, NULL, 0, NULL);
+    DWORD start = GetTickCount();
+    EXPECT_EQ(WaitForDigitalInput(9, 1, 3000), 0u);
+    DWORD took = GetTickCount() - start;
+    EXPECT_GE(took, 350u);
+    EXPECT_LT(took, 1200u);
+    WaitForSingleObject(presser, 5000);
+    CloseHandle(presser);
+    SimCommand("release up");
+
+    // Not pressed: 105 once the time has been counted down in ticks.
+    start = GetTickCount();
+    EXPECT_EQ(WaitForDigitalInput(10, 1, 500), 105u);
+    took = GetTickCount() - start;
+    EXPECT_GE(took, 400u);
+    EXPECT_LT(took, 1500u);
+    EXPECT_EQ(LinkState.InputWaitInput.load(), 0u);
+    ExpectNoBox();
+}
+
+TEST_F(RunWindowTest, StepperLinesCompleteThroughTheTickThread) {
+    EXPECT_EQ(SendStepperCommand("MRC = 60"), 1u);
+    ExpectNoBox();
+}
+
+struct Outstanding {
+    u32 Result = 999;
+};
+
+void SendQueuedMove(void* p) {
+    // Queued behind a slow slew: not echoed for minutes.
+    static_cast<Outstanding*>(p)->Result = SendStepperCommand("MOVR +0.005000");
+}
+
+// Last: the window goes for good.
+TEST_F(RunWindowTest, DestructionEndsTheThreadsAndWakesAWaitingLineWithoutAReport) {
+    ASSERT_EQ(SendStepperCommand("SLEW +0.010000"), 1u);
+    Outstanding line;
+    // Destroy while the line waits on a thread of its own.
+    HANDLE t = CreateThread(NULL, 0, [](LPVOID p) -> DWORD { SendQueuedMove(p); return 0; }, &line, 0, NULL);
+    ASSERT_TRUE(PumpUntil([] { return LinkState.StepperReplyPending.load() == 1; }, 3000));
+    PumpUntil([] { return false; }, 300);
+    DestroyWindow(AppWindows.RunWindow);
+    AppWindows.RunWindow = NULL;
+    bool finished = PumpUntil([&] { return WaitForSingleObject(t, 0) == WAIT_OBJECT_0; }, 2000);
+    EXPECT_TRUE(finished);
+    if (finished) CloseHandle(t);
+    EXPECT_EQ(line.Result, 101u);
+    EXPECT_EQ(RunWizardState.ThreadsRunning.load(), 0u);
+    // The tick thread has ended: no more ticks.
+    Sleep(300);
+    while (WaitForSingleObject(RunWizardState.TickEvent, 0) == WAIT_OBJECT_0) {}
+    EXPECT_EQ(WaitForSingleObject(RunWizardState.TickEvent, 500), static_cast<DWORD>(WAIT_TIMEOUT));
+    ExpectNoBox();
+    SimCommand("restart");
+}
+
+}  // namespace

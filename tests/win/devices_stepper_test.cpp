@@ -1,0 +1,149 @@
+// Stepper lines against the simulated drive: their texts on the wire, the reply hand-off
+// through the tick thread, position read-back, the speed, the wait's bound and a fatal report
+// raised on the tick thread.
+#include "tests/win/devices_fixture.h"
+
+namespace {
+
+class StepperTest : public DevicesTest {};
+
+TEST_F(StepperTest, InitStepperSendsTheEightSetUpLinesInOrder) {
+    LinkState.StepperSpeed = 0.0f;
+    EXPECT_EQ(InitStepper(), 1u);
+    const std::vector<std::string> expected = {"MUNIT = 51200/.5", "EUNIT= 2000/.25", "MRC = 60", "MAC = 60",
+                                               "MHC = 20", "VM=1.500000", "ACCL=20.000000", "DECL=20.000000"};
+    EXPECT_EQ(StepperLines(), expected);
+    // Each line came back as its echo, fetched by the tick thread.
+    EXPECT_EQ(StepperReplies(), expected);
+    EXPECT_FLOAT_EQ(LinkState.StepperSpeed, 1.5f);
+    EXPECT_EQ(LinkState.StepperReplyPending.load(), 0u);
+    ExpectNoBox();
+}
+
+TEST_F(StepperTest, MovesSendTheirLinesAndKeepThePosition) {
+    ASSERT_TRUE(SimOk(SimCommand("set head 4.0")));
+    struct { u32 mode; f32 value; f32 from; const char* line; f32 after; } cases[] = {
+        {0, 1.0f, 0.4f, "MOVR -0.400000", 0.0f},
+        {0, 0.25f, 2.0f, "MOVR -0.250000", 1.75f},
+        {1, 1.0f, 7.5f, "MOVR +0.300000", 7.8f},
+        {1, 0.5f, 1.0f, "MOVR +0.500000", 1.5f},
+        {3, 2.0f, 3.5f, "MOVR -1.500000", 2.0f},
+        {3, 2.0f, 1.0f, "MOVR +1.000000", 2.0f},
+        {5, 0.15f, 3.0f, "SLEW -0.150000", 3.0f},
+        {6, 0.15f, 3.0f, "SLEW +0.150000", 3.0f},
+    };
+    for (auto& c : cases) {
+        std::string mark = "case " + std::string(c.line);
+        SimCommand("mark " + mark);
+        LinkState.HeadPosition = c.from;
+        EXPECT_EQ(MoveReflowHead(c.mode, c.value), 0u) << c.line;
+        std::vector<TranscriptLine> requests = FramesOf(TranscriptSince(mark), "in");
+        ASSERT_FALSE(requests.empty()) << c.line;
+        EXPECT_EQ(requests[0].Meaning, std::string("stepper: ") + c.line);
+        EXPECT_FLOAT_EQ(LinkState.HeadPosition, c.after) << c.line;
+        if (c.mode >= 5) MoveReflowHead(4, 0.0f);
+    }
+    // The estimate belongs to the last relative move: 1.0 in at 1.5 in/s.
+    LinkState.HeadPosition = 1.0f;
+    EXPECT_EQ(MoveReflowHead(3, 2.0f), 0u);
+    EXPECT_EQ(LinkState.MoveTimeEstimate, 741u);
+    // A mode above 6 sends nothing.
+    SimCommand("mark after");
+    EXPECT_EQ(MoveReflowHead(7, 1.0f), 0u);
+    EXPECT_TRUE(FramesOf(TranscriptSince("after"), "in").empty());
+    ExpectNoBox();
+}
+
+TEST_F(StepperTest, PositionComesFromTheSecondReply) {
+    ASSERT_EQ(SendStepperCommand("POS=1.25"), 1u);
+    LinkState.HeadPosition = 9.0f;
+    EXPECT_EQ(MoveReflowHead(4, 0.0f), 0u);
+    EXPECT_FLOAT_EQ(LinkState.HeadPosition, 1.25f);
+    EXPECT_EQ(StepperLines(), (std::vector<std::string>{"POS=1.25", "SSTP", "PRINT POS;"}));
+    EXPECT_EQ(StepperReplies(), (std::vector<std::string>{"POS=1.25", "SSTP", "PRINT POS;", "1.250000"}));
+    f32 position = 0.0f;
+    EXPECT_EQ(ReadStepperPosition(&position), 0u);
+    EXPECT_FLOAT_EQ(position, 1.25f);
+    ExpectNoBox();
+}
+
+TEST_F(StepperTest, IsReflowHeadAtIncludesBothBounds) {
+    struct { f32 position; u32 at; } cases[] = {{1.998f, 1}, {2.002f, 1}, {2.0f, 1}, {2.0025f, 0}, {1.9975f, 0}};
+    for (auto& c : cases) {
+        LinkState.HeadPosition = c.position;
+        EXPECT_EQ(IsReflowHeadAt(2.0f), c.at) << c.position;
+    }
+}
+
+TEST_F(StepperTest, ARefusedSpeedLineLeavesTheSpeedAndIsFatal) {
+    ASSERT_TRUE(SimOk(SimCommand("fault refuse 22 1 op=11")));
+    LinkState.StepperSpeed = 1.5f;
+    EXPECT_EQ(SetStepperSpeed(0.15f), 112u);
+    EXPECT_FLOAT_EQ(LinkState.StepperSpeed, 1.5f);
+    ExpectFatalClose(CommsText(43));
+}
+
+TEST_F(StepperTest, AcknowledgementFailuresReportTheirCodes) {
+    struct { const char* fault; unsigned code; } cases[] = {
+        {"fault refuse EB 1 op=11", 42}, {"fault garbage 1 op=11", 40}, {"fault badcheck 1 op=11", 17},
+    };
+    for (auto& c : cases) {
+        SetUp();
+        ASSERT_TRUE(SimOk(SimCommand(c.fault)));
+        EXPECT_EQ(SendStepperCommand("MRC = 60"), 0u) << c.fault;
+        ExpectFatalClose(CommsText(c.code));
+        ReopenPort();
+    }
+}
+
+TEST_F(StepperTest, MovesBuiltOnAFailedLineFailAndKeepThePosition) {
+    // Also with the link already failed (101): the move is a failure, not a success.
+    AppState.FatalError.store(1);
+    LinkState.HeadPosition = 2.0f;
+    EXPECT_EQ(MoveReflowHead(1, 1.0f), 108u);
+    EXPECT_EQ(MoveReflowHead(3, 0.5f), 108u);
+    EXPECT_EQ(MoveReflowHead(4, 0.0f), 101u);
+    EXPECT_EQ(SetStepperSpeed(0.15f), 112u);
+    EXPECT_EQ(InitStepper(), 0u);
+    EXPECT_EQ(HomeReflowHead(), 0u);
+    f32 position = 5.0f;
+    EXPECT_EQ(ReadStepperPosition(&position), 101u);
+    EXPECT_FLOAT_EQ(position, 5.0f);
+    EXPECT_FLOAT_EQ(LinkState.HeadPosition, 2.0f);
+    EXPECT_TRUE(Requests().empty());
+}
+
+TEST_F(StepperTest, AFatalReportOnTheTickThreadEndsTheWaitWithoutDeadlock) {
+    gMutexFreeAtBox = -1;
+    SetBoxObserver(NoteWhetherLinkIsFree);
+    ASSERT_TRUE(SimOk(SimCommand("fault badcheck 1 op=16")));
+    DWORD start = GetTickCount();
+    // This thread owns the main window the report sends to, and waits for the reply meanwhile.
+    EXPECT_EQ(SendStepperCommand("MHC = 20"), 101u);
+    EXPECT_LT(GetTickCount() - start, 4000u);
+    SetBoxObserver(nullptr);
+    ExpectFatalClose(CommsText(19));
+    std::vector<BoxRecord> boxes = RecordedBoxes();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_NE(boxes[0].Thread, GetCurrentThreadId());
+    EXPECT_EQ(gMutexFreeAtBox.load(), 1);
+    EXPECT_EQ(LinkState.StepperReplyPending.load(), 0u);
+}
+
+TEST_F(StepperTest, ADriveThatDoesNotAnswerIsAFailureAfterTheBound) {
+    // A slow slew keeps the drive busy: the move queued behind it is not echoed for minutes.
+    ASSERT_EQ(MoveReflowHead(6, 0.01f), 0u);
+    LinkState.HeadPosition = 0.0f;
+    DWORD start = GetTickCount();
+    EXPECT_EQ(MoveReflowHead(1, 0.005f), 108u);
+    DWORD took = GetTickCount() - start;
+    // The bound of a 0.005 in move: 5 s for the reply's way and twice the move's 44 ms.
+    EXPECT_GE(took, 5000u);
+    EXPECT_LT(took, 7000u);
+    EXPECT_FLOAT_EQ(LinkState.HeadPosition, 0.0f);
+    EXPECT_EQ(LinkState.StepperReplyPending.load(), 0u);
+    ExpectFatalClose(CommsText(16));
+    SimCommand("restart");
+}
+
+}  // namespace
