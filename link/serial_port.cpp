@@ -120,14 +120,6 @@ u32 OpenCommPort(u32 port) {
     snprintf(name, sizeof name, "COM%u", port);
     HANDLE h = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, NULL, OPEN_EXISTING,
                            FILE_FLAG_OVERLAPPED, NULL);
-    // A name that opens without a serial device behind it (the port state cannot even be
-    // read) is a port that does not exist, not a port that refused its settings.
-    DCB probe = {};
-    probe.DCBlength = sizeof probe;
-    if (h != INVALID_HANDLE_VALUE && !GetCommState(h, &probe)) {
-        CloseHandle(h);
-        h = INVALID_HANDLE_VALUE;
-    }
     if (h == INVALID_HANDLE_VALUE) {
         ReportPortOpenError(name);
         return 0;
