@@ -18,7 +18,9 @@ TEST_F(StuckOpenTest, StuckOpenStopsTheSlewAfterItsTime) {
     EXPECT_GE(took, 90000u);
     EXPECT_LT(took, 100000u);
     ExpectReports({ReportText("Stepper Movement Error", 1, kAdviceTroubleshooting)});
-    std::vector<std::string> lines = StepperLines();
+    // The stop's lines may reach the transcript a moment after the report on a loaded machine.
+    std::vector<std::string> lines;
+    PumpUntil([&] { return (lines = StepperLines()).size() >= 11u; }, 5000);
     ASSERT_GE(lines.size(), 11u);
     EXPECT_EQ(lines[8], "SLEW -1.200000");
     EXPECT_EQ(lines[9], "SSTP");
