@@ -21,3 +21,6 @@ function(e2e_scenario name)
 endfunction()
 
 e2e_scenario(e2e_startup SOURCES ${E2E_DIR}/e2e_startup_test.cpp)
+target_link_libraries(torvik_e2e_support PUBLIC torvik_core)
+
+e2e_scenario(e2e_login SOURCES ${E2E_DIR}/e2e_login_test.cpp)
