@@ -85,6 +85,12 @@ bool TorvikProgram::WaitForBox(const char* caption, const char* text, DWORD time
         timeoutMs);
 }
 
+std::string DescribeBoxes(DWORD pid) {
+    std::string text;
+    for (const UiBox& b : OpenBoxes(pid)) text += "[" + b.Caption + ": " + b.Text + "]\n";
+    return text.empty() ? "no box" : text;
+}
+
 std::string ReadWholeFile(const std::string& path) {
     FILE* f = fopen(path.c_str(), "rb");
     if (!f) return std::string();

@@ -35,6 +35,9 @@ private:
     DWORD pid_ = 0;
 };
 
+// The boxes the process shows, as "caption: text" lines, for failure messages.
+std::string DescribeBoxes(DWORD pid);
+
 // The whole text of a file, "" when it cannot be read.
 std::string ReadWholeFile(const std::string& path);
 
