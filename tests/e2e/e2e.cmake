@@ -26,3 +26,4 @@ target_link_libraries(torvik_e2e_support PUBLIC torvik_core)
 e2e_scenario(e2e_login SOURCES ${E2E_DIR}/e2e_login_test.cpp)
 e2e_scenario(e2e_discovery SOURCES ${E2E_DIR}/e2e_discovery_test.cpp
              SIM_ARGS --controller-port 3 --silent-port 1)
+e2e_scenario(e2e_restart SOURCES ${E2E_DIR}/e2e_restart_test.cpp SIM_ARGS --program-running --head 3.0)
