@@ -2,7 +2,7 @@
 set(E2E_DIR ${CMAKE_SOURCE_DIR}/tests/e2e)
 add_library(torvik_e2e_support STATIC ${E2E_DIR}/e2e_program.cpp)
 target_include_directories(torvik_e2e_support PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(torvik_e2e_support PUBLIC torvik_ui_driver torvik_wintest_support user32 advapi32)
+target_link_libraries(torvik_e2e_support PUBLIC torvik_ui_driver torvik_wintest_support torvik_core user32 advapi32)
 
 # e2e_scenario(name SOURCES ... [SIM_ARGS ...]): one executable, one simulator, one prefix.
 function(e2e_scenario name)
@@ -21,3 +21,8 @@ function(e2e_scenario name)
 endfunction()
 
 e2e_scenario(e2e_startup SOURCES ${E2E_DIR}/e2e_startup_test.cpp)
+e2e_scenario(e2e_login SOURCES ${E2E_DIR}/e2e_login_test.cpp)
+e2e_scenario(e2e_discovery SOURCES ${E2E_DIR}/e2e_discovery_test.cpp
+             SIM_ARGS --controller-port 3 --silent-port 1)
+e2e_scenario(e2e_restart SOURCES ${E2E_DIR}/e2e_restart_test.cpp SIM_ARGS --program-running --head 3.0)
+e2e_scenario(e2e_station SOURCES ${E2E_DIR}/e2e_station_test.cpp)

@@ -85,6 +85,12 @@ bool TorvikProgram::WaitForBox(const char* caption, const char* text, DWORD time
         timeoutMs);
 }
 
+std::string DescribeBoxes(DWORD pid) {
+    std::string text;
+    for (const UiBox& b : OpenBoxes(pid)) text += "[" + b.Caption + ": " + b.Text + "]\n";
+    return text.empty() ? "no box" : text;
+}
+
 std::string ReadWholeFile(const std::string& path) {
     FILE* f = fopen(path.c_str(), "rb");
     if (!f) return std::string();
@@ -96,6 +102,62 @@ std::string ReadWholeFile(const std::string& path) {
     return text;
 }
 
+bool WriteWholeFile(const std::string& path, const std::string& bytes) {
+    FILE* f = fopen(path.c_str(), "wb");
+    if (!f) return false;
+    bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return fclose(f) == 0 && ok;
+}
+
+bool FileExists(const std::string& path) {
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+size_t CountOf(const std::string& text, const std::string& needle) {
+    size_t n = 0;
+    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
+    return n;
+}
+
+namespace {
+const char kSettingsKey[] = "SOFTWARE\\Quenmark\\Torvik";
+}
+
 void ForgetSettings() {
-    RegDeleteTreeA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Quenmark\\Torvik");
+    RegDeleteTreeA(HKEY_LOCAL_MACHINE, kSettingsKey);
+}
+
+bool WriteSetting(const char* name, const void* data, DWORD size) {
+    HKEY key;
+    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kSettingsKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                        nullptr) != ERROR_SUCCESS)
+        return false;
+    bool ok = RegSetValueExA(key, name, 0, REG_BINARY, static_cast<const BYTE*>(data), size) == ERROR_SUCCESS;
+    RegCloseKey(key);
+    return ok;
+}
+
+bool ReadSetting(const char* name, std::string* bytes) {
+    char buffer[1024];
+    DWORD size = sizeof buffer;
+    if (RegGetValueA(HKEY_LOCAL_MACHINE, kSettingsKey, name, RRF_RT_ANY, nullptr, buffer, &size) !=
+        ERROR_SUCCESS)
+        return false;
+    bytes->assign(buffer, size);
+    return true;
+}
+
+bool ExitFromMenu(TorvikProgram& program, DWORD timeoutMs) {
+    HWND main = program.MainWindow();
+    if (!main) return false;
+    PostMessageA(main, WM_COMMAND, 40010, 0);
+    return program.WaitForExit(timeoutMs);
+}
+
+bool RunOnceToHomeScreen(const std::string& scenario) {
+    TorvikProgram program(scenario);
+    if (!program.Start()) return false;
+    UiBox box;
+    if (!program.WaitForStartupEnd(60000, &box) || box.Handle) return false;
+    return ExitFromMenu(program, 15000);
 }

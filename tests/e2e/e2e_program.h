@@ -35,8 +35,26 @@ private:
     DWORD pid_ = 0;
 };
 
+// The boxes the process shows, as "caption: text" lines, for failure messages.
+std::string DescribeBoxes(DWORD pid);
+
 // The whole text of a file, "" when it cannot be read.
 std::string ReadWholeFile(const std::string& path);
 
+// Writes a whole file; false when it cannot be written.
+bool WriteWholeFile(const std::string& path, const std::string& bytes);
+bool FileExists(const std::string& path);
+// How often needle stands in text.
+size_t CountOf(const std::string& text, const std::string& needle);
+
 // Deletes the program's settings key, as on a machine where Torvik never ran.
 void ForgetSettings();
+// A value of the program's settings key, as the program stores it (binary); false when missing.
+bool WriteSetting(const char* name, const void* data, DWORD size);
+bool ReadSetting(const char* name, std::string* bytes);
+
+// Starts the program in a fresh folder, waits for the home screen (no box) and closes it from
+// the menu, so that the settings of a first run exist. False when any of that fails.
+bool RunOnceToHomeScreen(const std::string& scenario);
+// Closes the program from its menu; true when it ended within timeoutMs.
+bool ExitFromMenu(TorvikProgram& program, DWORD timeoutMs);

@@ -1,6 +1,8 @@
 // The program starts against the simulated station as an operator would see it.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "tests/e2e/e2e_program.h"
 #include "tests/tools/win/sim_control.h"
 #include "tests/tools/win/transcript.h"
@@ -17,10 +19,18 @@ std::vector<std::string> StepperLines(const std::vector<TranscriptLine>& lines) 
 TEST(Startup, FirstRunWithoutLoginReachesHomeScreen) {
     ForgetSettings();
     TorvikProgram program("first_run");
+    DWORD launched = GetTickCount();
     ASSERT_TRUE(program.Start());
     UiBox box;
     ASSERT_TRUE(program.WaitForStartupEnd(120000, &box)) << "no home screen within 120 s";
+    DWORD startupMs = GetTickCount() - launched;
     ASSERT_EQ(box.Handle, nullptr) << "box: " << box.Caption << ": " << box.Text;
+    // The waits the start-up must make: its two timers (100 + 150 ms), two port opens (1000 ms
+    // each) and the camera's 6.5 s from power-on to its first packet; homing from home is short
+    // and runs inside that guard.
+    const double prescribedMs = 100 + 150 + 2 * 1000 + 6500;
+    std::printf("start-up: %lu ms to the home screen, %.0f ms prescribed, ratio %.2f\n",
+                static_cast<unsigned long>(startupMs), prescribedMs, startupMs / prescribedMs);
 
     HWND main = program.MainWindow();
     ASSERT_NE(main, nullptr);
@@ -42,6 +52,16 @@ TEST(Startup, FirstRunWithoutLoginReachesHomeScreen) {
     std::vector<std::string> stepper = StepperLines(frames);
     ASSERT_GE(stepper.size(), 8u);
     EXPECT_NE(std::find(stepper.begin(), stepper.end(), "stepper: POS=0.0"), stepper.end());
+    // From home there is nothing to slew: only the edge search and the final offset.
+    for (const std::string& line : stepper) EXPECT_EQ(line.find("SLEW"), std::string::npos) << line;
+    auto at = [&](const char* line) { return std::find(stepper.begin(), stepper.end(), line) - stepper.begin(); };
+    EXPECT_LT(at("stepper: MOVR +0.005000"), at("stepper: MOVR -0.000488"));
+    EXPECT_EQ(at("stepper: MOVR -0.050000") + 1, at("stepper: POS=0.0"));
+    std::string head = SimCommand("get head");
+    double height = 9, counter = 9;
+    ASSERT_EQ(std::sscanf(head.c_str(), "ok height=%lf counter=%lf", &height, &counter), 2) << head;
+    EXPECT_EQ(counter, 0.0) << head;
+    EXPECT_NEAR(height, -0.05, 0.002) << head;
 
     // The log (a text file: CR LF) has the launch and the login of the unknown user.
     std::string log = ReadWholeFile(program.FilePath("Tvk.log"));

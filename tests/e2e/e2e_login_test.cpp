@@ -1,0 +1,111 @@
+// The login at start-up, as a station set to ask for one shows it: a refused password, a
+// login that reaches the home screen, and a cancelled login that ends the program.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "app/user_file.h"
+#include "tests/e2e/e2e_program.h"
+#include "tests/tools/win/sim_control.h"
+#include "tests/tools/win/transcript.h"
+
+namespace {
+
+const char kWrongPassword[] = "The password entered is not correct.  Try again.";
+const int kLoginEdit = 1277;
+const int kPasswordEdit = 1278;
+
+// A user list with one engineer whose password is an old clear entry, as the program still
+// accepts from earlier installations.
+std::string UserFileWithEngineer(const char* login, const char* password) {
+    static UserFileContents contents;
+    contents = {};
+    contents.Count = 1;
+    std::strcpy(contents.Entries[0].Login, login);
+    std::strcpy(contents.Entries[0].Password, password);
+    contents.Entries[0].Level = 1;
+    u8 image[UserFileSize];
+    FormatUserFile(contents, image);
+    return std::string(reinterpret_cast<const char*>(image), sizeof image);
+}
+
+class Login : public ::testing::Test {
+protected:
+    // A first run writes the default settings; then the station asks for a login.
+    static void SetUpTestSuite() {
+        ForgetSettings();
+        primed_ = RunOnceToHomeScreen("login_prime");
+        u32 one = 1;
+        primed_ = primed_ && WriteSetting("Operator", &one, sizeof one);
+    }
+    void SetUp() override { ASSERT_TRUE(primed_) << "the first run did not reach the home screen"; }
+
+    // Starts the program with the user list beside it and waits for dialog 148.
+    void StartToLoginDialog(TorvikProgram& program, UiBox* dialog) {
+        ASSERT_TRUE(WriteWholeFile(program.FilePath("Tvk.dat"), UserFileWithEngineer("anna", "tulip7")));
+        ASSERT_TRUE(program.Start());
+        ASSERT_TRUE(program.WaitForBox("Login", nullptr, 30000, dialog)) << "no login dialog";
+        ASSERT_NE(GetDlgItem(dialog->Handle, kLoginEdit), nullptr);
+        ASSERT_NE(GetDlgItem(dialog->Handle, kPasswordEdit), nullptr);
+    }
+
+    static bool primed_;
+};
+bool Login::primed_ = false;
+
+TEST_F(Login, WrongPasswordIsRefusedThenTheRightOneReachesTheHomeScreen) {
+    ASSERT_TRUE(SimOk(SimCommand("mark login")));
+    TorvikProgram program("login_ok");
+    UiBox dialog;
+    ASSERT_NO_FATAL_FAILURE(StartToLoginDialog(program, &dialog));
+    HWND login = GetDlgItem(dialog.Handle, kLoginEdit);
+    HWND password = GetDlgItem(dialog.Handle, kPasswordEdit);
+
+    // Nothing is sent to the station before somebody has logged in.
+    EXPECT_TRUE(FramesOf(TranscriptSince("login"), "in").empty());
+
+    TypeInto(login, "anna");
+    TypeInto(password, "Tulip7");  // the case counts
+    Click(dialog.Handle, IDOK);
+    UiBox refused;
+    ASSERT_TRUE(program.WaitForBox("Password", kWrongPassword, 10000, &refused));
+    Click(refused.Handle, IDOK);
+    // The dialog stays, its password cleared for the next try.
+    ASSERT_TRUE(WaitUntil([&] { return OpenBoxes(program.Pid()).size() == 1; }, 5000));
+    EXPECT_TRUE(IsWindowVisible(dialog.Handle));
+    EXPECT_TRUE(WaitUntil([&] { return WindowText(password).empty(); }, 5000));
+    EXPECT_EQ(WindowText(login), "anna");
+
+    TypeInto(password, "tulip7");
+    Click(dialog.Handle, IDOK);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(dialog.Handle); }, 10000)) << "login not accepted";
+    UiBox box;
+    ASSERT_TRUE(program.WaitForStartupEnd(60000, &box)) << "no home screen within 60 s";
+    ASSERT_EQ(box.Handle, nullptr) << "box: " << box.Caption << ": " << box.Text;
+
+    std::string log = ReadWholeFile(program.FilePath("Tvk.log"));
+    EXPECT_NE(log.find("  Login  anna\r\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("UNKNOWN"), std::string::npos) << log;
+    EXPECT_FALSE(FramesOf(TranscriptSince("login"), "in").empty());
+
+    ASSERT_TRUE(ExitFromMenu(program, 15000));
+    EXPECT_EQ(CountOf(ReadWholeFile(program.FilePath("Tvk.log")), " : Finish\r\n"), 1u);
+}
+
+TEST_F(Login, CancelEndsTheProgramWithoutFinish) {
+    ASSERT_TRUE(SimOk(SimCommand("mark cancel")));
+    TorvikProgram program("login_cancel");
+    UiBox dialog;
+    ASSERT_NO_FATAL_FAILURE(StartToLoginDialog(program, &dialog));
+    Click(dialog.Handle, IDCANCEL);
+    DWORD code = 1;
+    ASSERT_TRUE(program.WaitForExit(15000, &code)) << "the program did not end after Cancel";
+
+    std::string log = ReadWholeFile(program.FilePath("Tvk.log"));
+    EXPECT_NE(log.find(" : Launch\r\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Login"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Finish"), std::string::npos) << log;
+    EXPECT_TRUE(FramesOf(TranscriptSince("cancel"), "in").empty());
+}
+
+}  // namespace

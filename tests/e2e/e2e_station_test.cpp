@@ -1,0 +1,157 @@
+// What the station's state does to a start and to a running program: the migration file of an
+// earlier installation, an impossible temperature at start, the camera slide, and a controller
+// that stops answering.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "tests/e2e/e2e_program.h"
+#include "tests/tools/win/sim_control.h"
+#include "tests/tools/win/transcript.h"
+
+namespace {
+
+const char kMigrationFile[] = "C:\\winnt\\tvk_migr.ini";
+const char kAdvice[] = "Please see the Troubleshooting Section of the Operator's Manual.";
+
+std::string Hex(const std::string& bytes) {
+    std::string out;
+    char b[4];
+    for (unsigned char c : bytes) {
+        std::snprintf(b, sizeof b, out.empty() ? "%02X" : " %02X", c);
+        out += b;
+    }
+    return out;
+}
+
+std::vector<std::string> MeaningsOf(const std::vector<TranscriptLine>& frames, int op) {
+    std::vector<std::string> out;
+    for (const TranscriptLine& l : frames)
+        if (l.Op == op) out.push_back(l.Meaning);
+    return out;
+}
+
+bool StartToHomeScreen(TorvikProgram& program, DWORD timeoutMs) {
+    UiBox box;
+    if (!program.Start() || !program.WaitForStartupEnd(timeoutMs, &box)) return false;
+    EXPECT_EQ(box.Handle, nullptr) << "box: " << box.Caption << ": " << box.Text;
+    return box.Handle == nullptr;
+}
+
+TEST(Station, MigrationFileIsAppliedSavedAndDeleted) {
+    ForgetSettings();
+    CreateDirectoryA("C:\\winnt", nullptr);
+    ASSERT_TRUE(WriteWholeFile(kMigrationFile,
+                               "[Loops]\r\n"
+                               "RefHeat=2.5 0.35\r\n"
+                               "LowFlow=40,45\r\n"
+                               "MedFlow=60\r\n"
+                               "HighFlow=80\r\n"
+                               "ReflowZoneK=10,20,30,40\r\n"
+                               "PreHeat=0.5,0.2\r\n"
+                               "PreFlow=70\r\n"
+                               "PreheatZoneK=-5,0,5,10\r\n"));
+    ASSERT_TRUE(SimOk(SimCommand("mark migration")));
+    TorvikProgram program("migration");
+    // The imported blower delay (10 s) is waited out once at the end of the loop download.
+    ASSERT_TRUE(StartToHomeScreen(program, 90000));
+
+    // The imported tuning reaches the loops once: loop 4 gets the preheater's less 0.1.
+    std::vector<TranscriptLine> frames = FramesOf(TranscriptSince("migration"), "in");
+    std::vector<std::string> tuning = MeaningsOf(frames, 9);
+    const std::vector<std::string> expected = {
+        "loop tuning: loop 2 mode 1 gain 0.500 integration 0.200",
+        "loop tuning: loop 4 mode 1 gain 0.400 integration 0.100",
+        "loop tuning: loop 3 mode 1 gain 2.500 integration 0.350",
+    };
+    EXPECT_EQ(tuning, expected);
+
+    // Registry and controller hold the same record: the file's values, the migration defaults
+    // (20 samples, 10 s and 5 s delays, thermocouple shifts -3.0) and the rest as before.
+    std::string hw;
+    ASSERT_TRUE(ReadSetting("Hardware", &hw));
+    EXPECT_EQ(Hex(hw),
+              "00 14 0A 05 19 23 28 3C 50 28 3C 50 0A 14 1E 28 05 14 46 FB 00 05 0A E2 E2 E2 E2 E2 00 00 00 00");
+    EXPECT_EQ(SimCommand("get hw"), "ok " + Hex(hw));
+    std::vector<TranscriptLine> saved;
+    for (const TranscriptLine& l : frames)
+        if (l.Op == 19) saved.push_back(l);
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_NE(saved[0].Hex.find(Hex(hw)), std::string::npos) << saved[0].Hex;
+    EXPECT_FALSE(FileExists(kMigrationFile)) << "the migration file is still there";
+
+    ASSERT_TRUE(ExitFromMenu(program, 15000));
+}
+
+TEST(Station, ImpossibleHeadTemperatureResetsTheControllerAndEndsTheStart) {
+    ForgetSettings();
+    ASSERT_TRUE(SimOk(SimCommand("temp 7 850")));
+    ASSERT_TRUE(SimOk(SimCommand("mark hot")));
+    TorvikProgram program("hot");
+    ASSERT_TRUE(program.Start());
+
+    UiBox report;
+    ASSERT_TRUE(program.WaitForBox("Error", nullptr, 60000, &report)) << "no report";
+    EXPECT_EQ(report.Text, std::string("Tvk Hardware Error (8) - ") + kAdvice);
+    // The controller was reset before the report: heaters and blowers off at once.
+    std::vector<TranscriptLine> frames = FramesOf(TranscriptSince("hot"), "in");
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(frames.back().Hex, "0C 00 F4");
+    EXPECT_TRUE(MeaningsOf(frames, 9).empty()) << "loops tuned despite the reading";
+    Click(report.Handle, IDOK);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(report.Handle); }, 5000));
+
+    UiBox readings;
+    ASSERT_TRUE(program.WaitForBox("Error", nullptr, 10000, &readings)) << "no readings box";
+    EXPECT_EQ(readings.Text.rfind("Current Temperature measurement is: Reflow Head  850.000000  Preheater  ", 0),
+              0u)
+        << readings.Text;
+    Click(readings.Handle, IDOK);
+
+    // The start-up ends there: the program closes without a Finish line.
+    ASSERT_TRUE(program.WaitForExit(15000)) << DescribeBoxes(program.Pid());
+    std::string log = ReadWholeFile(program.FilePath("Tvk.log"));
+    EXPECT_EQ(log.find("Finish"), std::string::npos) << log;
+    EXPECT_TRUE(SimOk(SimCommand("temp 7 auto")));
+}
+
+// The slide poll, then the controller lost: one program run, the fatal close at its end.
+TEST(Station, SlidePollShowsTheVisionWindowAndALostControllerClosesTheProgram) {
+    ForgetSettings();
+    ASSERT_TRUE(SimOk(SimCommand("slide home")));
+    TorvikProgram program("slide");
+    ASSERT_TRUE(StartToHomeScreen(program, 60000));
+    HWND main = program.MainWindow();
+    ASSERT_NE(main, nullptr);
+    HWND vision = FindWindowExA(main, nullptr, "VisionWindowClass", nullptr);
+    ASSERT_NE(vision, nullptr);
+    EXPECT_FALSE(IsShown(vision));
+
+    struct Step {
+        const char* slide;
+        bool shown;
+    };
+    const Step steps[] = {{"out", true}, {"moving", false}, {"out", true}, {"home", false}};
+    for (const Step& s : steps) {
+        ASSERT_TRUE(SimOk(SimCommand(std::string("slide ") + s.slide)));
+        EXPECT_TRUE(WaitUntil([&] { return IsShown(vision) == s.shown; }, 3000))
+            << "slide " << s.slide << ": vision window " << (s.shown ? "not shown" : "not hidden");
+    }
+
+    ASSERT_TRUE(SimOk(SimCommand("fault silent")));
+    UiBox lost;
+    EXPECT_TRUE(program.WaitForBox("Error", (std::string("Communications Failure (1) - ") + kAdvice).c_str(),
+                                   20000, &lost))
+        << DescribeBoxes(program.Pid());
+    if (lost.Handle) Click(lost.Handle, IDOK);
+    UiBox closing;
+    EXPECT_TRUE(program.WaitForBox("Program Closing", "The program will now close.", 10000, &closing))
+        << DescribeBoxes(program.Pid());
+    if (closing.Handle) Click(closing.Handle, IDOK);
+    EXPECT_TRUE(program.WaitForExit(15000)) << "the program hangs after the fatal report; "
+                                            << DescribeBoxes(program.Pid());
+    EXPECT_EQ(CountOf(ReadWholeFile(program.FilePath("Tvk.log")), " : Finish\r\n"), 1u);
+    EXPECT_TRUE(SimOk(SimCommand("fault clear")));
+}
+
+}  // namespace
