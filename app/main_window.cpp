@@ -19,12 +19,6 @@ const char kProgramVersion[] = "2.03.25";
 MainWindowRecord MainWindow;
 WizardKeyProc WizardKeyProcs[4];
 
-int LoadText(UINT id, char* buffer, int size) {
-    buffer[0] = '\0';
-    HINSTANCE module = AppWindows.ResourceModule ? AppWindows.ResourceModule : GetModuleHandleA(nullptr);
-    return LoadStringA(module, id, buffer, size);
-}
-
 void SetMainTitle(HWND hwnd) {
     char name[128];
     char title[192];

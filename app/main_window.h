@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "app/app_state.h"
+#include "app/texts.h"
 
 extern const char kProgramVersion[];  // "2.03.25"
 
@@ -35,8 +36,6 @@ void BeginCalibration();
 void SetMainTitle(HWND hwnd);
 INT_PTR CALLBACK AboutDlgProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam);
 
-// Loads string id from the language module (the program's own when none was loaded).
-int LoadText(UINT id, char* buffer, int size);
 
 // Window procedures of the wizard windows, to which the main window passes navigation keys.
 // Each wizard registers its own; until then the keys get default processing.

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/texts.h"
 #include "link/link.h"
 #include "link/report_hold.h"
 #include "resources/resource_ids.h"
@@ -44,10 +45,7 @@ thread_local int tHeldCount = 0;
 thread_local HeldReport tHeld[kHeldMax];
 
 // A missing string leaves the text empty.
-void LoadText(UINT id, char* text) {
-    HMODULE module = AppWindows.ResourceModule ? AppWindows.ResourceModule : GetModuleHandleA(NULL);
-    if (LoadStringA(module, id, text, kTextSize) <= 0) text[0] = '\0';
-}
+void LoadText(UINT id, char* text) { ::LoadText(id, text, kTextSize); }
 
 }  // namespace
 

@@ -8,6 +8,8 @@
 #include "link/migration_values.h"
 #include "link/station.h"
 
+#include "app/texts.h"
+
 CReflCorr ReflowCorrector;
 CSPrehCorr SmallPreheatCorrector;
 CLPrehCorr LargePreheatCorrector;
@@ -18,12 +20,6 @@ namespace {
 
 constexpr UINT IdsError = 12;
 constexpr UINT IdsSwitchOff = 332;
-
-// A text of the language module, or the English one when the module does not carry it.
-void LoadTextOr(UINT id, const char* english, char* text, int size) {
-    HMODULE module = AppWindows.ResourceModule ? AppWindows.ResourceModule : GetModuleHandleA(nullptr);
-    if (LoadStringA(module, id, text, size) <= 0) std::snprintf(text, size, "%s", english);
-}
 
 bool MigrationFileExists() {
     WIN32_FIND_DATAA found;

@@ -20,3 +20,11 @@
 #define IDS_ERR_LOOP_PARAMETER      331
 #define IDS_ADVICE_SUPPORT          180
 #define IDS_ADVICE_TROUBLESHOOTING  181
+
+// Start-up temperature check and curve names
+#define IDS_ERROR_CAPTION           12
+#define IDS_SWITCH_OFF              332
+#define IDS_CURVE_TC                115
+#define IDS_CURVE_USER              116
+#define IDS_CURVE_TOP_HEAT          125
+#define IDS_CURVE_BOTTOM_HEAT       129
