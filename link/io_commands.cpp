@@ -127,7 +127,19 @@ u32 WaitForDigitalInput(u32 input, u32 expected, u32 timeoutMs) {
     LinkState.InputWaitExpected.store(expected);
     LinkState.InputWaitResult.store(timeoutMs);
     LinkState.InputWaitInput.store(input);
-    WaitForSingleObject(LinkState.InputWaitEvent, INFINITE);
+    // No time-out of our own: the tick thread counts it down. While waiting, messages sent to
+    // this thread are handled, because the tick thread's own failure report sends to the main
+    // window, which may be this thread's.
+    for (;;) {
+        DWORD w = MsgWaitForMultipleObjects(1, &LinkState.InputWaitEvent, FALSE, INFINITE, QS_SENDMESSAGE);
+        if (w == WAIT_OBJECT_0) break;
+        if (w == WAIT_OBJECT_0 + 1) {
+            MSG msg;
+            PeekMessageA(&msg, NULL, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+            continue;
+        }
+        Sleep(10);
+    }
     if (AppState.FatalError.load()) return LinkLostController;
     return LinkState.InputWaitResult.load();
 }

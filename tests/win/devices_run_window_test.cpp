@@ -71,6 +71,23 @@ TEST_F(RunWindowTest, TheTickThreadEndsDigitalInputWaits) {
     ExpectNoBox();
 }
 
+DWORD WINAPI DropInputReadsLater(LPVOID) {
+    Sleep(400);
+    SimCommand("fault drop 2 op=6");
+    return 0;
+}
+
+TEST_F(RunWindowTest, AFailedReadOnTheTickThreadEndsAWaitOnTheMainWindowsThread) {
+    // The tick thread's reads fail while this thread, which owns the main window, waits; the
+    // fatal report sends to that window, so the wait must handle it and end with 101.
+    HANDLE dropper = CreateThread(NULL, 0, DropInputReadsLater, NULL, 0, NULL);
+    EXPECT_EQ(WaitForDigitalInput(10, 1, 30000), 101u);
+    WaitForSingleObject(dropper, 5000);
+    CloseHandle(dropper);
+    ExpectFatalClose(CommsText(1));
+    EXPECT_EQ(LinkState.InputWaitInput.load(), 0u);
+}
+
 TEST_F(RunWindowTest, StepperLinesCompleteThroughTheTickThread) {
     EXPECT_EQ(SendStepperCommand("MRC = 60"), 1u);
     ExpectNoBox();
