@@ -12,6 +12,8 @@ const char kCom3Failure[] =
     "Communications Failure (30: COM3) - Please see the Troubleshooting Section of the Operator's Manual.";
 const char kNoPortFailure[] =
     "Communications Failure (34) - Please see the Troubleshooting Section of the Operator's Manual.";
+const char kSilentFailure[] =
+    "Communications Failure (7) - Please see the Troubleshooting Section of the Operator's Manual.";
 const char kNotFound[] = "Torvik Controller Not Found";
 
 // The not-found dialog's buttons and the port dialog's radios.
@@ -124,6 +126,32 @@ TEST_F(NotFound, SelectOffersThePortsThatOpenedAndStartsOnTheChosenOne) {
     EXPECT_TRUE(started) << "the controller program was not started on COM4";
 
     ASSERT_TRUE(ExitFromMenu(program, 15000));
+}
+
+// OK with the marked radio left alone takes COM1, the first port that opened; it does not
+// answer, and its status request is the fatal communications failure.
+TEST_F(NotFound, SelectOkWithoutAChoiceTakesCom1AndItsSilenceClosesTheProgram) {
+    TorvikProgram program("notfound-select-default");
+    UiBox dialog;
+    ASSERT_TRUE(StartToNotFound(program, &dialog));
+    Click(dialog.Handle, kSelect);
+    UiBox select;
+    ASSERT_TRUE(program.WaitForBox("Select Port", nullptr, 10000, &select)) << DescribeBoxes(program.Pid());
+    ASSERT_TRUE(SimOk(SimCommand("mark default")));
+    Click(select.Handle, IDOK);
+
+    UiBox failure;
+    ASSERT_TRUE(program.WaitForBox("Error", kSilentFailure, 15000, &failure)) << DescribeBoxes(program.Pid());
+    Click(failure.Handle, IDOK);
+    UiBox closing;
+    ASSERT_TRUE(program.WaitForBox("Program Closing", "The program will now close.", 10000, &closing))
+        << DescribeBoxes(program.Pid());
+    Click(closing.Handle, IDOK);
+    ASSERT_TRUE(program.WaitForExit(15000)) << DescribeBoxes(program.Pid());
+
+    std::vector<TranscriptLine> since = TranscriptSince("default");
+    EXPECT_FALSE(RequestsOn(since, 1).empty()) << "COM1 was not used";
+    for (int port : {2, 3, 4}) EXPECT_TRUE(RequestsOn(since, port).empty()) << "COM" << port << " used";
 }
 
 TEST_F(NotFound, RetryProbesAgainFromCom1AndFindsTheControllerOnCom4) {
