@@ -19,14 +19,7 @@ LRESULT CALLBACK ProfileWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
 // The wizard windows live inside the instruction window for the whole run. The Run window
 // comes first: its tick thread serves every stepper line, the start-up homing included.
 void CreateWizardWindows(HWND instruction) {
-    WNDCLASSA wc = {};
-    wc.style = CS_HREDRAW | CS_VREDRAW;
-    wc.lpfnWndProc = RunWizardWndProc;
-    wc.hInstance = AppWindows.ResourceModule;
-    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    wc.lpszClassName = "RunWindowClass";
-    RegisterClassA(&wc);
+    RegisterRunWindowClass(AppWindows.ResourceModule);
     RECT rc;
     GetClientRect(instruction, &rc);
     AppWindows.RunWindow = CreateWindowExA(0, "RunWindowClass", "", WS_CHILD | WS_DLGFRAME, 0, 0, rc.right,

@@ -59,10 +59,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     wc.lpszClassName = "TorvikWindowClass";
     RegisterClassA(&wc);
 
-    char name[128];
     char title[192];
-    LoadText(IDS_PRODUCT_NAME, name, sizeof name);
-    snprintf(title, sizeof title, "%s %s", name, kProgramVersion);
+    FormatMainTitle(title, sizeof title);
     HWND hwnd = CreateWindowExA(0, "TorvikWindowClass", title, WS_CAPTION | WS_SYSMENU, work.left, work.top,
                                 work.right - work.left, work.bottom - work.top, nullptr, nullptr, instance,
                                 nullptr);

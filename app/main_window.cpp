@@ -19,11 +19,15 @@ const char kProgramVersion[] = "2.03.25";
 MainWindowRecord MainWindow;
 WizardKeyProc WizardKeyProcs[4];
 
-void SetMainTitle(HWND hwnd) {
+void FormatMainTitle(char* title, int size) {
     char name[128];
-    char title[192];
     LoadText(IDS_PRODUCT_NAME, name, sizeof name);
-    snprintf(title, sizeof title, "%s %s", name, kProgramVersion);
+    snprintf(title, size, "%s %s", name, kProgramVersion);
+}
+
+void SetMainTitle(HWND hwnd) {
+    char title[192];
+    FormatMainTitle(title, sizeof title);
     SetWindowTextA(hwnd, title);
 }
 

@@ -33,6 +33,8 @@ void ShowHomeScreen();
 void SelectProcessAndRun(u32 mode);
 void BeginProcessSetup();
 void BeginCalibration();
+// The main window's title: the product name and the version.
+void FormatMainTitle(char* title, int size);
 void SetMainTitle(HWND hwnd);
 INT_PTR CALLBACK AboutDlgProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam);
 

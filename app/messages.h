@@ -3,10 +3,6 @@
 
 #include <windows.h>
 
-// MsgBusy (1038) and MsgStopSlidePoll (1045) come with the link, which sends them.
-#include "link/link.h"
-#include "link/station.h"
-
 enum : UINT {
     MsgStoreVisionSettings = 1026,
     MsgLoadVisionSettings = 1027,
@@ -20,11 +16,13 @@ enum : UINT {
     MsgCancelMotion = 1035,
     MsgWizardClosed = 1036,
     MsgNoCommPort = 1037,
+    MsgBusy = 1038,
     MsgGetJogDistance = 1040,
     MsgShowPanelControls = 1041,
     MsgHidePanelControls = 1042,
     MsgSetCurveVisibility = 1043,
     MsgCameraSlide = 1044,
+    MsgStopSlidePoll = 1045,
     MsgReadTemperatures = 1046,
     MsgGetVacuum = 1047,
 };

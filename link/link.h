@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "app/app_state.h"
+#include "app/messages.h"
 #include "link/clock.h"
 #include "link/reply_scan.h"
 
@@ -15,9 +16,6 @@ void ReportError(u32 category, u32 code);
 void ReportPortOpenError(const char* portName);
 void ReportCameraError(u8 b0, u8 b1, u8 b2);
 int ShowErrorBox(const char* text);
-
-// Posted to the main window to stop the camera-slide poll before a fatal box.
-constexpr UINT MsgStopSlidePoll = 1045;
 
 // ---- Serial port -------------------------------------------------------------------------
 

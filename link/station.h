@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/app_state.h"
+#include "app/messages.h"
 #include "link/correctors.h"
 #include "link/hardware_record.h"
 
@@ -28,9 +29,6 @@ void SafeOffAfterFailure(i32 failedOutput, i32 failedChannel);
 u32 SetLamps(u32 on, f32 top, f32 bottom);
 u32 TurnHeatersOff();
 u32 TurnBlowersOff();
-
-// Sent to the main window around the blower wait: wParam 1 busy cursor on, 0 off.
-constexpr UINT MsgBusy = 1038;
 
 // ---- Loop parameters, migration file, start-up temperature check ------------------------------
 

@@ -27,6 +27,16 @@ std::vector<TranscriptLine> RequestsOn(const std::vector<TranscriptLine>& lines,
     return out;
 }
 
+// COM4 got the status request first and then the start of the controller program.
+void ExpectProgramStartedOnCom4(const std::vector<TranscriptLine>& since) {
+    std::vector<TranscriptLine> com4 = RequestsOn(since, 4);
+    ASSERT_GE(com4.size(), 2u);
+    EXPECT_EQ(com4[0].Hex, "01 00 FF");
+    bool started = false;
+    for (const TranscriptLine& l : com4) started = started || l.Hex == "03 02 82 00 79";
+    EXPECT_TRUE(started) << "the controller program was not started on COM4";
+}
+
 bool Checked(HWND dlg, int id) {
     DWORD_PTR state = 0;
     SendMessageTimeoutA(FindControl(dlg, id), BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, 2000, &state);
@@ -118,12 +128,7 @@ TEST_F(NotFound, SelectOffersThePortsThatOpenedAndStartsOnTheChosenOne) {
     // No new probe: COM4 straight away, its status read and the controller program started.
     std::vector<TranscriptLine> since = TranscriptSince("selected");
     for (int port : {1, 2, 3}) EXPECT_TRUE(RequestsOn(since, port).empty()) << "COM" << port << " used";
-    std::vector<TranscriptLine> com4 = RequestsOn(since, 4);
-    ASSERT_GE(com4.size(), 2u);
-    EXPECT_EQ(com4[0].Hex, "01 00 FF");
-    bool started = false;
-    for (const TranscriptLine& l : com4) started = started || l.Hex == "03 02 82 00 79";
-    EXPECT_TRUE(started) << "the controller program was not started on COM4";
+    ExpectProgramStartedOnCom4(since);
 
     ASSERT_TRUE(ExitFromMenu(program, 15000));
 }
@@ -172,12 +177,7 @@ TEST_F(NotFound, RetryProbesAgainFromCom1AndFindsTheControllerOnCom4) {
     ASSERT_FALSE(in.empty());
     EXPECT_EQ(in[0].Port, 1) << "the probe did not start again at COM1";
     EXPECT_FALSE(RequestsOn(since, 2).empty()) << "COM2 not probed again";
-    std::vector<TranscriptLine> com4 = RequestsOn(since, 4);
-    ASSERT_GE(com4.size(), 2u);
-    EXPECT_EQ(com4[0].Hex, "01 00 FF");
-    bool started = false;
-    for (const TranscriptLine& l : com4) started = started || l.Hex == "03 02 82 00 79";
-    EXPECT_TRUE(started) << "the controller program was not started on COM4";
+    ExpectProgramStartedOnCom4(since);
 
     ASSERT_TRUE(ExitFromMenu(program, 15000));
     EXPECT_EQ(CountOf(ReadWholeFile(program.FilePath("Tvk.log")), " : Finish\r\n"), 1u);

@@ -123,6 +123,13 @@ namespace {
 const char kSettingsKey[] = "SOFTWARE\\Quenmark\\Torvik";
 }
 
+std::vector<std::string> StepperLines(const std::vector<TranscriptLine>& frames) {
+    std::vector<std::string> out;
+    for (const TranscriptLine& l : frames)
+        if (l.Dir == "in" && l.Op == 11) out.push_back(l.Meaning.substr(l.Meaning.find(' ') + 1));
+    return out;
+}
+
 void ForgetSettings() {
     RegDeleteTreeA(HKEY_LOCAL_MACHINE, kSettingsKey);
 }

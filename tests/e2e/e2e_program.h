@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "tests/tools/win/transcript.h"
 #include "tests/tools/win/ui_driver.h"
 
 class TorvikProgram {
@@ -46,6 +47,9 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes);
 bool FileExists(const std::string& path);
 // How often needle stands in text.
 size_t CountOf(const std::string& text, const std::string& needle);
+
+// The stepper lines among the requests of a transcript, as sent ("MOVR -0.050000").
+std::vector<std::string> StepperLines(const std::vector<TranscriptLine>& frames);
 
 // Deletes the program's settings key, as on a machine where Torvik never ran.
 void ForgetSettings();

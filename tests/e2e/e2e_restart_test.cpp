@@ -17,13 +17,6 @@ size_t IndexOf(const std::vector<TranscriptLine>& frames, const std::string& hex
     return frames.size();
 }
 
-std::vector<std::string> StepperLines(const std::vector<TranscriptLine>& frames) {
-    std::vector<std::string> out;
-    for (const TranscriptLine& l : frames)
-        if (l.Op == 11) out.push_back(l.Meaning.substr(l.Meaning.find(' ') + 1));
-    return out;
-}
-
 // Homing leaves the head 0.05 in above the switch's closing point with the counter at 0.
 void ExpectHeadHomed() {
     std::string head = SimCommand("get head");

@@ -9,13 +9,6 @@
 
 namespace {
 
-std::vector<std::string> StepperLines(const std::vector<TranscriptLine>& lines) {
-    std::vector<std::string> out;
-    for (const TranscriptLine& l : lines)
-        if (l.Dir == "in" && l.Op == 11) out.push_back(l.Meaning);
-    return out;
-}
-
 TEST(Startup, FirstRunWithoutLoginReachesHomeScreen) {
     ForgetSettings();
     TorvikProgram program("first_run");
@@ -51,12 +44,12 @@ TEST(Startup, FirstRunWithoutLoginReachesHomeScreen) {
     for (size_t i = 2; i < start; ++i) EXPECT_EQ(frames[i].Op, 2) << i;
     std::vector<std::string> stepper = StepperLines(frames);
     ASSERT_GE(stepper.size(), 8u);
-    EXPECT_NE(std::find(stepper.begin(), stepper.end(), "stepper: POS=0.0"), stepper.end());
+    EXPECT_NE(std::find(stepper.begin(), stepper.end(), "POS=0.0"), stepper.end());
     // From home there is nothing to slew: only the edge search and the final offset.
     for (const std::string& line : stepper) EXPECT_EQ(line.find("SLEW"), std::string::npos) << line;
     auto at = [&](const char* line) { return std::find(stepper.begin(), stepper.end(), line) - stepper.begin(); };
-    EXPECT_LT(at("stepper: MOVR +0.005000"), at("stepper: MOVR -0.000488"));
-    EXPECT_EQ(at("stepper: MOVR -0.050000") + 1, at("stepper: POS=0.0"));
+    EXPECT_LT(at("MOVR +0.005000"), at("MOVR -0.000488"));
+    EXPECT_EQ(at("MOVR -0.050000") + 1, at("POS=0.0"));
     std::string head = SimCommand("get head");
     double height = 9, counter = 9;
     ASSERT_EQ(std::sscanf(head.c_str(), "ok height=%lf counter=%lf", &height, &counter), 2) << head;
