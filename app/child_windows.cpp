@@ -34,10 +34,6 @@ LRESULT CALLBACK InstructionWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
     return DefWindowProcA(hwnd, msg, wParam, lParam);
 }
 
-LRESULT CALLBACK VisionWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProcA(hwnd, msg, wParam, lParam);
-}
-
 void PaintCalibrationBanner(HDC dc, HWND hwnd) {
     RECT rc;
     GetClientRect(hwnd, &rc);

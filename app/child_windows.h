@@ -3,9 +3,10 @@
 
 #include <windows.h>
 
+#include "vision/vision.h"   // VisionWindowProc
+
 LRESULT CALLBACK ProfileWindowProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK ProfileClWindowProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK InstructionWndProc(HWND, UINT, WPARAM, LPARAM);
-LRESULT CALLBACK VisionWindowProc(HWND, UINT, WPARAM, LPARAM);
 void PaintCalibrationBanner(HDC dc, HWND hwnd);
 void CreateWizardWindows(HWND instruction);

@@ -4,6 +4,8 @@
 //   uidriver wait-startup SECONDS   ends 0 when the start-up has ended (home screen or a box),
 //                                   printing "home" or "box: CAPTION: TEXT"; 1 after SECONDS
 //   uidriver windows                lists the top-level windows of every process
+//   uidriver wait-shown CLASS SECONDS  ends 0 once a child window of that class in the main
+//                                   window is shown; 1 after SECONDS
 #include <windows.h>
 
 #include <cstdio>
@@ -42,6 +44,17 @@ int main(int argc, char** argv) {
                    w.Visible ? " visible" : "");
         return 0;
     }
-    fprintf(stderr, "usage: uidriver wait-startup SECONDS | windows\n");
+    if (argc >= 4 && strcmp(argv[1], "wait-shown") == 0) {
+        bool shown = WaitUntil(
+            [&] {
+                HWND main = FindTop(0, "TorvikWindowClass");
+                HWND child = main ? FindWindowExA(main, nullptr, argv[2], nullptr) : nullptr;
+                return child && IsShown(child);
+            },
+            static_cast<DWORD>(atoi(argv[3])) * 1000);
+        printf(shown ? "shown\n" : "timeout\n");
+        return shown ? 0 : 1;
+    }
+    fprintf(stderr, "usage: uidriver wait-startup SECONDS | windows | wait-shown CLASS SECONDS\n");
     return 2;
 }
