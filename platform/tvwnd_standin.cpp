@@ -279,7 +279,7 @@ uint32_t SavePicture(TvObject* tv, TvSaveRecord* save) {
     dialog.lpstrDefExt = "jpg";
     dialog.Flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST;
     if (!GetSaveFileNameA(&dialog)) {
-        Log("  save cancelled");
+        Log("  save not done (%lu)", CommDlgExtendedError());
         return 2;
     }
     // The frame in memory runs bottom-up, which the JPEG library reads from a negative height.
