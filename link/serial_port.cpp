@@ -4,6 +4,7 @@
 
 #include "link/link.h"
 #include "link/rx_ring.h"
+#include "link/serial_port.h"
 #include "link/serial_slots.h"
 
 namespace {
@@ -202,3 +203,18 @@ u32 WriteFrame(u32 port, const u8* buffer, u32 count) {
 u32 CommBytesAvailable(u32 slot) { return gSlots[slot].Ring.Available(); }
 
 u8 CommReadByte(u32 slot) { return gSlots[slot].Ring.Take(); }
+
+u32 CommIsOpen(u32 port) {
+    return IsValidCommPort(port) && gSlots[port - 1].Port != INVALID_HANDLE_VALUE ? 1 : 0;
+}
+
+// Only the consumer moves the read index, so dropping is lock-free like taking. A byte the
+// reader thread stores a moment later is not dropped: it arrived after the call.
+void CommDiscardInput(u32 port) {
+    if (CommIsOpen(port)) gSlots[port - 1].Ring.Discard();
+}
+
+void CommWaitForInput(u32 port, u32 ms) {
+    if (CommIsOpen(port)) WaitForSingleObject(gSlots[port - 1].RingFilled, ms);
+    else Sleep(ms);
+}
