@@ -208,10 +208,16 @@ u32 CommIsOpen(u32 port) {
     return IsValidCommPort(port) && gSlots[port - 1].Port != INVALID_HANDLE_VALUE ? 1 : 0;
 }
 
-// Only the consumer moves the read index, so dropping is lock-free like taking. A byte the
-// reader thread stores a moment later is not dropped: it arrived after the call.
+// What the driver holds goes too: the reader thread moves it into the ring only within its
+// 2 ms read time-out, so a reply that came just before would otherwise survive. The ring is
+// emptied after the driver, so that bytes moved over in between are dropped as well. Only the
+// consumer moves the read index, so this is lock-free like taking.
 void CommDiscardInput(u32 port) {
-    if (CommIsOpen(port)) gSlots[port - 1].Ring.Discard();
+    if (!CommIsOpen(port)) return;
+    SerialPortSlot& s = gSlots[port - 1];
+    // A port that refuses (hung up) has nothing to drop; its next write reports.
+    PurgeComm(s.Port, PURGE_RXCLEAR);
+    s.Ring.Discard();
 }
 
 void CommWaitForInput(u32 port, u32 ms) {
