@@ -62,6 +62,10 @@ struct AppStateRecord {
 };
 extern AppStateRecord AppState;
 
+// Keeps what the program needs of its own start: the folder it was started in (where the save
+// dialog starts) and its start-up information, trimmed for the viewers it starts.
+void KeepProgramStart();
+
 // Registry values mirrored in memory at start-up.
 struct AppSettingsRecord {
     u32 ActivePort;          // from "CommPort"; replaced by the port that discovery finds
