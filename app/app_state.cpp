@@ -6,8 +6,6 @@
 AppWindowsRecord AppWindows;
 AppStateRecord AppState;
 AppSettingsRecord AppSettings;
-LinkStateRecord LinkState;
-TemperatureStateRecord TemperatureState;
 
 void KeepProgramStart() {
     // The viewers start on the program's desktop and with nothing else of how it was started.

@@ -82,29 +82,3 @@ struct AppSettingsRecord {
     u32 TCCorrection;
 };
 extern AppSettingsRecord AppSettings;
-
-// The link's shared words: the exchange lock, the digital-input wait handed to the tick
-// thread, the stepper reply hand-off and the head position.
-struct LinkStateRecord {
-    HANDLE LinkMutex;
-    HANDLE InputWaitEvent;
-    std::atomic<u32> InputWaitInput;     // non-zero while a wait is posted; written last
-    std::atomic<u32> InputWaitExpected;
-    std::atomic<u32> InputWaitResult;    // the time-out in ms while posted, then the result
-    HANDLE StepperReplyEvent;            // created and closed by the Run window
-    std::atomic<u32> StepperReplyPending;
-    f32 HeadPosition;
-    f32 StepperSpeed;
-    u32 MoveTimeEstimate;
-};
-extern LinkStateRecord LinkState;
-
-// Latest readings and the shifts and corrections applied to them.
-struct TemperatureStateRecord {
-    f32 CurrentReadings[15];
-    f32 TcShifts[5];
-    f32 CjOffset;
-    i32 PreheatCorrections[5];   // degrees C per zone; element 4 is 0
-    i32 ReflowCorrections[5];
-};
-extern TemperatureStateRecord TemperatureState;
