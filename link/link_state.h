@@ -19,22 +19,26 @@ struct LinkStateRecord {
     std::atomic<u32> InputWaitResult;    // the time-out in ms while posted, then the result
     HANDLE StepperReplyEvent;            // created and closed by the Run window
     std::atomic<u32> StepperReplyPending;
-    f32 HeadPosition;
-    f32 StepperSpeed;
-    u32 MoveTimeEstimate;
+    // Written by whichever thread drives the stepper (the GUI thread, the step and motion
+    // threads), read by the others.
+    std::atomic<f32> HeadPosition;      // inches from home
+    std::atomic<f32> StepperSpeed;
+    std::atomic<u32> MoveTimeEstimate;
 };
 extern LinkStateRecord LinkState;
 
 // Latest readings and the shifts and corrections applied to them.
 struct TemperatureStateRecord {
     f32 CurrentReadings[15];
-    f32 TcShifts[5];
-    f32 CjOffset;
+    // Read by every thread's temperature reading, written by the loop download.
+    std::atomic<f32> TcShifts[5];
+    std::atomic<f32> CjOffset;
     i32 PreheatCorrections[5];   // degrees C per zone; element 4 is 0
     i32 ReflowCorrections[5];
 };
 extern TemperatureStateRecord TemperatureState;
 
 // The values of the last op 5 reply; channels 1 to 5 in degrees C after a ReadTemperatures.
-// Written only under the link mutex.
-extern f32 RawAnalog[16];
+// Written under the link mutex; each value is one atomic word, so that a reader outside the
+// mutex (the test panel) sees whole values.
+extern std::atomic<f32> RawAnalog[16];
