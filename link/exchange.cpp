@@ -3,9 +3,9 @@
 #include <cstdio>
 
 #include "app/app_state.h"
+#include "app/error_report.h"
 #include "link/frame_codec.h"
 #include "link/link.h"
-#include "link/report_hold.h"
 #include "link/serial_port.h"
 
 int LinkBegin() {
