@@ -1,21 +1,15 @@
-// The controller link as the rest of the program sees it: error reports, the serial port,
-// the exchange pattern, and the input, output and temperature commands.
+// The controller link as the rest of the program sees it: the serial port, the exchange
+// pattern, and the input, output and temperature commands.
 #pragma once
 
 #include <cstddef>
 
 #include "app/app_state.h"
+#include "app/error_report.h"
 #include "app/messages.h"
 #include "link/clock.h"
+#include "link/link_state.h"
 #include "link/reply_scan.h"
-
-// ---- Error reporting -------------------------------------------------------------------
-
-// Categories 1 and 2 are fatal: the first one shown closes the program.
-void ReportError(u32 category, u32 code);
-void ReportPortOpenError(const char* portName);
-void ReportCameraError(u8 b0, u8 b1, u8 b2);
-int ShowErrorBox(const char* text);
 
 // ---- Serial port -------------------------------------------------------------------------
 
@@ -63,7 +57,7 @@ enum ExchangeOutcome : u32 {
 
 // A command of its own shape follows the same pattern as RunExchange:
 //     if (!LinkBegin()) return LinkLostController;
-//     ... WriteFrame / ReadReply / ReplyVerifies, or ExchangeOnce, with its tries and pauses ...
+//     ... ExchangeOnce, with its tries and pauses ...
 //     LinkEnd();               // the held-back reports (a failed write) are made here
 //     ReportError(2, code);    // then the command's own, only after the release
 //
@@ -81,9 +75,11 @@ u32 ReadReply(u32 port, u8* buffer, u32 capacity = kReplyBufferSize);
 // True when the reply's Status, Length, data and check byte sum to zero.
 bool ReplyVerifies(const u8* reply);
 
-// One try while holding the link: sends op with its payload on the port in use and reads the
-// reply. 0 when it verifies and carries at least minData data bytes, else a ReplyReadResult
-// or an ExchangeOutcome.
+// One try while holding the link: drops what the ring still holds of earlier replies, sends op
+// with its payload on the port in use and reads the reply; after a failed try the ring is
+// emptied again. Every request goes out through here, so no request takes another's reply.
+// 0 when it verifies and carries at least minData data bytes, else a ReplyReadResult or an
+// ExchangeOutcome.
 u32 ExchangeOnce(u8 op, const u8* payload, u8 length, u8* reply, u32 minData = 0);
 
 // Inside a held link: up to tries tries of ExchangeOnce, pauseMs apart (the pauses are spent
@@ -123,9 +119,6 @@ u32 HardwareRecordSize();
 void ResetOutputShadowsForTest();
 
 // ---- Temperatures ---------------------------------------------------------------------------
-
-// The values of the last op 5 reply; channels 1 to 5 in degrees C after a ReadTemperatures.
-extern f32 RawAnalog[16];
 
 // Only while holding the link. 1 when a verified reply with all 16 channels was stored.
 u32 ReadAnalogInputs();
