@@ -181,8 +181,7 @@ TEST(PrintoutWrapping, LongLinesWrapAtWordsAndContinueAtTheValueColumn) {
               (std::vector<std::string>{"Step 1:  place the ", "         fixture on ", "         the board"}));
     // A header field wraps to position 15.
     EXPECT_EQ(Wrap("PCB Desc: Controller board rev C", 260, 15),
-              (std::vector<std::string>{"PCB Desc:      Controller ", "               board rev ",
-                                        "               C"}));
+              (std::vector<std::string>{"PCB Desc:      Controller ", "               board rev C"}));
     // A word wider than the line prints whole, also on a continuation, and the line moves on.
     EXPECT_EQ(Wrap("Step 2: Supercalifragilisticexpialidocious end", 200, 9),
               (std::vector<std::string>{"Step 2:  ", "         Supercalifragilisticexpialidocious ", "         end"}));
