@@ -15,6 +15,7 @@
 #include "process/process_files.h"
 
 PrintLayoutRecord PrintLayout;
+PrinterPageCallsRecord PrinterPageCalls = {StartPage, EndPage};
 
 namespace {
 
@@ -69,7 +70,7 @@ u32 PrintWrappedLine(const char* text, int indent) {
     bool failed = false;
     if (PrintLayout.NewPagePending) {
         PrintLayout.NewPagePending = 0;
-        if (StartPage(dc) <= 0) failed = true;
+        if (PrinterPageCalls.StartPage(dc) <= 0) failed = true;
     }
     std::string line;
     size_t p = 0;
@@ -99,7 +100,7 @@ u32 PrintWrappedLine(const char* text, int indent) {
             p = line.size();
         }
         if (PrintLayout.CurrentY > PrintLayout.BottomEdge - size.cy) {
-            if (EndPage(dc) > 0) PrintLayout.NewPagePending = 1;
+            if (PrinterPageCalls.EndPage(dc) > 0) PrintLayout.NewPagePending = 1;
             else failed = true;
             PrintLayout.CurrentY = PrintLayout.TopEdge;
         }

@@ -19,6 +19,13 @@ struct PrintLayoutRecord {
 };
 extern PrintLayoutRecord PrintLayout;
 
+// The page calls the printout makes inside a job; tests put a failing printer in their place.
+struct PrinterPageCallsRecord {
+    int(WINAPI* StartPage)(HDC);
+    int(WINAPI* EndPage)(HDC);
+};
+extern PrinterPageCallsRecord PrinterPageCalls;
+
 // Asks for a process file and a printer and prints the file; 0, or the error code of the step
 // that failed (the common dialog's extended error or the system's last error).
 u32 PrintProcessFile();
