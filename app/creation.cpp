@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdio>
 
+#include "app/app_state.h"
 #include "app/error_report.h"
 
 CreateEventFunction CreateEventCall = CreateEventA;
@@ -14,10 +15,13 @@ static std::atomic<DWORD> gLastCreationError{0};
 
 u32 ReportCreationFailure(const char* what) {
     DWORD code = GetLastError();
-    gLastCreationError.store(code);
     char line[160];
     snprintf(line, sizeof line, "%s failed: system error %lu\n", what, code);
     OutputDebugStringA(line);
+    // A window whose creation handler failed fails its parent's creation too: the code kept
+    // is that of the call that failed first.
+    if (AppState.FatalError.load()) return 0;
+    gLastCreationError.store(code);
     ReportError(1, code);
     return 0;
 }
