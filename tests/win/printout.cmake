@@ -3,7 +3,8 @@
 foreach(_t print noprinter)
   add_executable(printout_${_t}_test ${CMAKE_CURRENT_LIST_DIR}/printout_${_t}_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/link_fixture.cpp ${CMAKE_CURRENT_LIST_DIR}/files_dialog_driver.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/vision_images.cpp ${CMAKE_SOURCE_DIR}/resources/torvik.rc)
+    ${CMAKE_CURRENT_LIST_DIR}/vision_images.cpp ${CMAKE_CURRENT_LIST_DIR}/vision_dialog.cpp
+    ${CMAKE_SOURCE_DIR}/resources/torvik.rc)
   target_link_libraries(printout_${_t}_test PRIVATE torvik torvik_wintest_support gtest_main)
   target_compile_definitions(printout_${_t}_test PRIVATE TORVIK_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures")
 endforeach()

@@ -3,7 +3,7 @@
 set(_vision_win ${CMAKE_CURRENT_LIST_DIR})
 foreach(_t panel snapshot)
   torvik_win_test(vision_${_t}_test
-    SOURCES ${_vision_win}/vision_${_t}_test.cpp ${_vision_win}/vision_fixture.cpp ${_vision_win}/vision_images.cpp
+    SOURCES ${_vision_win}/vision_${_t}_test.cpp ${_vision_win}/vision_fixture.cpp ${_vision_win}/vision_images.cpp ${_vision_win}/vision_dialog.cpp
             ${_vision_win}/link_fixture.cpp ${_vision_win}/files_dialog_driver.cpp
     LIBS torvik_wintest_support
     RESOURCES ${CMAKE_SOURCE_DIR}/resources/torvik.rc

@@ -7,7 +7,21 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "tests/win/files_dialog_driver.h"
+
+namespace {
+
+std::string ReadBytes(const std::string& path) {
+    std::string bytes;
+    if (FILE* f = fopen(path.c_str(), "rb")) {
+        char chunk[65536];
+        size_t n;
+        while ((n = fread(chunk, 1, sizeof chunk, f)) > 0) bytes.append(chunk, n);
+        fclose(f);
+    }
+    return bytes;
+}
+
+}  // namespace
 
 PictureColour RgbImage::At(int x, int y) const {
     const unsigned char* p = &Rgb[(static_cast<size_t>(y) * Width + x) * 3];
@@ -76,7 +90,7 @@ RgbImage DecodeJpeg(const std::string& windowsPath) {
     std::string bytes;
     int w = 0, h = 0, max = 0, consumed = 0;
     auto complete = [&] {
-        bytes = ReadWholeFile(ppm);
+        bytes = ReadBytes(ppm);
         return sscanf(bytes.c_str(), "P6 %d %d %d%n", &w, &h, &max, &consumed) == 3 && max == 255 &&
                bytes.size() >= static_cast<size_t>(consumed) + 1 + static_cast<size_t>(w) * h * 3;
     };
@@ -180,7 +194,7 @@ std::string TvLogPath() {
 
 std::vector<std::string> TvLogLines() {
     std::vector<std::string> lines;
-    std::string text = ReadWholeFile(TvLogPath());
+    std::string text = ReadBytes(TvLogPath());
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find("\r\n", start);
@@ -193,22 +207,3 @@ std::vector<std::string> TvLogLines() {
 
 void ClearTvLog() { DeleteFileA(TvLogPath().c_str()); }
 
-HWND WaitForReadyFileDialog(DWORD timeoutMs) {
-    DWORD start = GetTickCount();
-    HWND dialog = WaitForDialog(timeoutMs);
-    if (!dialog) return nullptr;
-    auto ready = [&] {
-        char caption[128] = "";
-        SendMessageTimeoutA(dialog, WM_GETTEXT, sizeof caption, reinterpret_cast<LPARAM>(caption), SMTO_NORMAL, 1000,
-                            nullptr);
-        HWND name = GetDlgItem(dialog, 0x47c);
-        if (!name) name = GetDlgItem(dialog, 0x480);
-        return caption[0] && name && IsWindowVisible(name) && IsWindowEnabled(dialog);
-    };
-    while (!ready()) {
-        if (GetTickCount() - start > timeoutMs || !IsWindow(dialog)) return nullptr;
-        Sleep(20);
-    }
-    Sleep(200);   // the dialog fills its folder view after it shows
-    return dialog;
-}
