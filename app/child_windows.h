@@ -3,9 +3,9 @@
 
 #include <windows.h>
 
-LRESULT CALLBACK ProfileWindowProc(HWND, UINT, WPARAM, LPARAM);
-LRESULT CALLBACK ProfileClWindowProc(HWND, UINT, WPARAM, LPARAM);
+#include "profile/calibration_banner.h"
+#include "profile/profile_window.h"
+
 LRESULT CALLBACK InstructionWndProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK VisionWindowProc(HWND, UINT, WPARAM, LPARAM);
-void PaintCalibrationBanner(HDC dc, HWND hwnd);
 void CreateWizardWindows(HWND instruction);

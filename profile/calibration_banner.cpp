@@ -4,7 +4,7 @@
 #include <windows.h>
 
 #include "app/app_state.h"
-#include "app/child_windows.h"
+#include "profile/calibration_banner.h"
 #include "app/texts.h"
 #include "resources/app_ids.h"
 

@@ -10,6 +10,7 @@
 #include "app/settings_store.h"
 #include "app/texts.h"
 #include "profile/display_defaults.h"
+#include "profile/profile_settings.h"
 #include "profile/profile_files.h"
 #include "profile/profile_window_parts.h"
 #include "profile/run_engine.h"

@@ -4,7 +4,7 @@ target_sources(torvik_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/run_core.cpp
   ${CMAKE_CURRENT_LIST_DIR}/curve_adjust.cpp)
 if(TORVIK_WINDOWS)
-  target_sources(torvik PRIVATE
+  target_sources(torvik_profile PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/setpoint_senders.cpp
     ${CMAKE_CURRENT_LIST_DIR}/run_engine.cpp
     ${CMAKE_CURRENT_LIST_DIR}/profile_window.cpp

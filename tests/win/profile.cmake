@@ -14,3 +14,9 @@ endfunction()
 torvik_profile_win_test(profile_run_tests
   SOURCES ${_profile_win}/profile_run_test.cpp ${_profile_win}/profile_fixture.cpp ${_profile_win}/link_fixture.cpp
   TIMEOUT 600)
+
+# The window alone, with no station and no box watcher (it would press the file dialogs).
+torvik_win_test(profile_window_tests
+  SOURCES ${_profile_win}/profile_window_test.cpp ${_profile_win}/files_dialog_driver.cpp
+  RESOURCES ${CMAKE_SOURCE_DIR}/resources/torvik.rc
+  TIMEOUT 180)
