@@ -11,6 +11,7 @@
 #include "app/messages.h"
 #include "profile/calibration_banner.h"
 #include "profile/profile_window.h"
+#include "profile/profile_settings.h"
 #include "profile/run_engine.h"
 #include "resources/app_ids.h"
 #include "tests/win/files_dialog_driver.h"
@@ -105,6 +106,44 @@ TEST_F(ProfileWindowTest, StoppedTwiceKeepsTheFirstEndTime) {
     SendMessageA(main_, MsgProfileStopped, 0, 0);
     EXPECT_EQ(state_->EndTime, 1234);
     EXPECT_EQ(state_->Running, 0u);
+}
+
+// A run started again clears the measured columns (the pasted ones stay) and stamps its start
+// again; Clear empties the whole table and forgets the pasted curves.
+TEST_F(ProfileWindowTest, StartAgainAndClear) {
+    ProfileSample* rows = ProfileRunState.MainSampleTable;
+    for (u32 i = 0; i < 10; ++i) {
+        rows[i].TickMs = 1000 + i;
+        rows[i].UserTickMs[0] = 77;
+        for (u32 k = 0; k < CurveCount; ++k) rows[i].Value[k] = 50.0f;
+    }
+    state_->Curves[7].InUse = state_->Curves[7].Visible = 1;
+    ProcessStep step{};
+    SendMessageA(main_, MsgStartProfileRun, reinterpret_cast<WPARAM>(&step), 0);
+    EXPECT_EQ(state_->Running, 1u);
+    EXPECT_GT(state_->StartTime, 0);
+    state_->StartTime = 5;
+    state_->EndTime = 9;
+    SendMessageA(main_, MsgStartProfileRun, reinterpret_cast<WPARAM>(&step), 0);
+    EXPECT_GT(state_->StartTime, 5);
+    EXPECT_EQ(state_->EndTime, 0);
+    EXPECT_EQ(ProfileRunState.CurrentZone, -1);
+    EXPECT_EQ(rows[3].TickMs, 0u);
+    EXPECT_EQ(rows[3].Value[6], 0.0f);
+    EXPECT_EQ(rows[3].Value[7], 50.0f);
+    EXPECT_EQ(rows[3].UserTickMs[0], 77u);
+    SendMessageA(main_, MsgProfileStopped, 0, 0);   // before its first tick
+    ProfileRunState.CurrentZone = ClosingZone;
+
+    SendMessageA(main_, MsgClearProfile, 0, 0);
+    EXPECT_EQ(rows[3].Value[7], 0.0f);
+    EXPECT_EQ(rows[3].UserTickMs[0], 0u);
+    EXPECT_EQ(state_->Curves[7].InUse, 0u);
+    EXPECT_EQ(state_->StartTime, 0);
+    CurveOption stored[CurveCount];
+    ASSERT_EQ(ReadCurveOptions(stored), 1u);
+    EXPECT_EQ(stored[7].InUse, 0u);
+    EXPECT_EQ(stored[7].Visible, 0u);
 }
 
 TEST_F(ProfileWindowTest, PasteFillsTheFirstFreeUserCurve) {
