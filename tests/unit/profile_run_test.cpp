@@ -441,6 +441,29 @@ TEST_F(ProfileRun, BottomHeatInCoolingIsPulledTowardRoomTemperature) {
     EXPECT_FLOAT_EQ(ProfileRunState.MainSampleTable[row].Value[1], (20.0f - 25.0f) * 0.1f + 25.0f);
 }
 
+// Bottom Heat moving to the other preheater's sensor: its start temperature moves by the
+// difference of the two preheaters' readings; from small to both it stays on the small one.
+TEST_F(ProfileRun, BottomHeatStartShiftsWithThePreheaterSensor) {
+    struct Case {
+        u32 from, to;
+        f32 shift;
+    } cases[] = {{0x201, 0x101, 40.0f - 100.0f}, {0x101, 0x201, 100.0f - 40.0f}, {0x101, 0x301, 0.0f}};
+    for (const Case& c : cases) {
+        SetUp();
+        step.ZoneMode[0] = c.from;
+        step.ZoneMode[1] = c.to;
+        step.ZoneDurationMs[0] = 2200;
+        station.readings[5] = 100.0f;   // large preheater
+        station.readings[10] = 40.0f;   // small preheater
+        Start();
+        Tick();
+        f32 last = ProfileRunState.LastBottomHeat;
+        Tick();   // zone 1
+        ASSERT_EQ(ProfileRunState.CurrentZone, 1);
+        EXPECT_FLOAT_EQ(ProfileRunState.PreheatStartTemp, last + c.shift) << std::hex << c.from << " -> " << c.to;
+    }
+}
+
 // The calibration loop: nothing in the first 120 s of a zone, then the head's setpoint from TC3
 // on every tick, and the learnt corrections kept within their limits.
 TEST_F(ProfileRun, HeadCalibrationCorrectsFromTc3AfterTwoMinutes) {
