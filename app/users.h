@@ -6,6 +6,7 @@
 
 #include "app/activity_log.h"
 #include "app/app_state.h"
+#include "app/replace_file.h"
 #include "app/user_file.h"
 
 // The list of logins and the logged-in user. Passwords are kept hashed; an old clear entry is
@@ -25,6 +26,7 @@ public:
 private:
     UserFileContents m_Contents = {};
     UserEntry m_Current = {};
+    int m_HashedUnsaved = 0;   // an old clear entry is hashed in memory but not yet on disk
 };
 
 struct UserSessionRecord {
@@ -54,3 +56,11 @@ int HasEditRights();
 int ShowLoginDialog();
 INT_PTR CALLBACK LoginDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK AddUserDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The write call behind SaveUserList; component tests swap it to make a save fail half-way.
+extern FileWriteFunction UserFileWrite;
+
+// Where the login dialog reads the time for its waits after refused logins (milliseconds, as
+// GetTickCount); nullptr restores the system's. Either way the refusals so far are forgotten.
+typedef u32 (*LoginClockFunction)();
+void SetLoginClockForTest(LoginClockFunction clock);

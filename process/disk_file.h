@@ -6,6 +6,7 @@
 
 #include <cstddef>
 
+#include "app/replace_file.h"
 #include "process/process_model.h"
 
 enum class DiskResult {
@@ -23,5 +24,5 @@ DiskResult ReadDiskFile(const char* path, u8* buffer, size_t capacity, size_t* s
 DiskResult WriteDiskFileReplacing(const char* path, const u8* data, size_t size);
 
 // The write call behind WriteDiskFileReplacing; component tests swap it to make writes fail.
-typedef BOOL(WINAPI* DiskWriteFunction)(HANDLE, LPCVOID, DWORD, LPDWORD, LPOVERLAPPED);
+typedef FileWriteFunction DiskWriteFunction;
 extern DiskWriteFunction DiskWrite;

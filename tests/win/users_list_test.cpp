@@ -149,24 +149,32 @@ TEST_F(UsersTest, SavedFileHasTheLayoutAndNoClearPassword) {
     EXPECT_EQ(e.Level, 1);
 }
 
-TEST_F(UsersTest, OldClearEntryIsAcceptedOnceAndSavedHashed) {
-    WriteBytes(ProgramFile("Tvk.dat"),
-               ClearUserFile({Entry("old", "Plain-1", 1), Entry("idle", "Plain-2", 0)}));
+TEST_F(UsersTest, OldClearFileIsHashedOnDiskAtTheFirstGoodLogin) {
+    const std::string path = ProgramFile("Tvk.dat");
+    const std::vector<u8> old = ClearUserFile({Entry("old", "Plain-1", 1), Entry("idle", "Plain-2", 0)});
+    WriteBytes(path, old);
     LoadUserList();
     ASSERT_EQ(UserCount(), 2);
+    UserEntry wrong = Entry("old", "Plain-2");
+    EXPECT_EQ(VerifyLogin(wrong), 0);
+    EXPECT_EQ(ReadBytes(path), old) << "a refused login writes nothing";
+
     UserEntry e = Entry("old", "Plain-1");
     ASSERT_EQ(VerifyLogin(e), 1);
     EXPECT_EQ(e.Level, 1);
-    // From this login on the entry is kept hashed in memory.
-    EXPECT_EQ(ClassifyPasswordField(UserAt(0).Password), PasswordHashed);
-    EXPECT_EQ(ClassifyPasswordField(UserAt(1).Password), PasswordClear);
-    EXPECT_EQ(UserAt(0).Password[0], 0);
-
-    ASSERT_EQ(SaveUserList(), 1);
-    std::vector<u8> file = ReadBytes(ProgramFile("Tvk.dat"));
-    ASSERT_EQ(file.size(), 10328u);
+    // On disk at once, every clear entry with it; the rest of the file as it was.
+    std::vector<u8> file = ReadBytes(path);
+    ASSERT_EQ(file.size(), old.size());
     EXPECT_FALSE(Contains(file, "Plain-1"));
-    EXPECT_FALSE(Contains(file, "Plain-2")) << "every clear entry is hashed on saving";
+    EXPECT_FALSE(Contains(file, "Plain-2"));
+    EXPECT_TRUE(std::equal(old.begin(), old.begin() + UserFileHeaderSize, file.begin()));
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(std::memcmp(&file[RecordAt(i)], &old[RecordAt(i)], 255), 0) << "login " << i;
+        EXPECT_EQ(U32At(file, RecordAt(i) + 512), U32At(old, RecordAt(i) + 512)) << "level " << i;
+        EXPECT_EQ(ClassifyPasswordField(reinterpret_cast<const char*>(&file[RecordAt(i) + 255])),
+                  PasswordHashed);
+    }
+    EXPECT_TRUE(std::equal(old.begin() + RecordAt(2), old.end(), file.begin() + RecordAt(2)));
 
     LoadUserList();
     UserEntry again = Entry("old", "Plain-1");
@@ -174,6 +182,62 @@ TEST_F(UsersTest, OldClearEntryIsAcceptedOnceAndSavedHashed) {
     UserEntry idle = Entry("idle", "Plain-2");
     EXPECT_EQ(VerifyLogin(idle), 1);
     EXPECT_EQ(idle.Level, 0);
+    EXPECT_EQ(ReadBytes(path), file) << "a hashed list is not written again at each login";
+}
+
+// Writes half of what it is asked for, then fails, as a full disk does.
+BOOL WINAPI WriteHalfThenFail(HANDLE file, LPCVOID data, DWORD size, LPDWORD written, LPOVERLAPPED) {
+    static int calls = 0;
+    *written = 0;
+    if (calls++ % 2 == 1) {
+        SetLastError(ERROR_DISK_FULL);
+        return FALSE;
+    }
+    return WriteFile(file, data, size / 2, written, nullptr);
+}
+
+// Files that a save left beside the list.
+std::vector<std::string> LeftBeside() {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(ProgramFile("tvk*.tmp").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return names;
+    do
+        names.push_back(found.cFileName);
+    while (FindNextFileA(search, &found));
+    FindClose(search);
+    return names;
+}
+
+TEST_F(UsersTest, SaveFailingHalfWayLeavesTheOldFileWhole) {
+    const std::string path = ProgramFile("Tvk.dat");
+    ASSERT_EQ(AddUser(Entry("alice", "Wonder-42", 1)), 1);
+    ASSERT_EQ(SaveUserList(), 1);
+    const std::vector<u8> saved = ReadBytes(path);
+    ASSERT_EQ(saved.size(), 10328u);
+
+    UserFileWrite = WriteHalfThenFail;
+    ASSERT_EQ(AddUser(Entry("bob", "Builder-7", 0)), 1);
+    EXPECT_EQ(SaveUserList(), 0);
+    EXPECT_EQ(ReadBytes(path), saved);
+    EXPECT_TRUE(LeftBeside().empty());
+
+    // A clear entry whose hashed save fails still logs in; the file keeps its old bytes, and
+    // the next good login writes the list.
+    const std::vector<u8> clear = ClearUserFile({Entry("old", "Plain-1", 1)});
+    WriteBytes(path, clear);
+    LoadUserList();
+    UserEntry e = Entry("old", "Plain-1");
+    EXPECT_EQ(VerifyLogin(e), 1);
+    EXPECT_EQ(ReadBytes(path), clear);
+    UserFileWrite = WriteFile;
+    UserEntry again = Entry("old", "Plain-1");
+    EXPECT_EQ(VerifyLogin(again), 1);
+    std::vector<u8> file = ReadBytes(path);
+    EXPECT_EQ(file.size(), 10328u);
+    EXPECT_FALSE(Contains(file, "Plain-1"));
+    EXPECT_TRUE(LeftBeside().empty());
 }
 
 TEST_F(UsersTest, TwentyFirstUserIsRefusedAndDeleteMovesLaterEntriesDown) {
@@ -248,6 +312,83 @@ TEST_F(UsersTest, FilesAreFoundBesideTheProgramWhateverTheCurrentDirectory) {
     char small[8];
     EXPECT_EQ(ProgramFilePath("Tvk.dat", small, sizeof small), 0);
     EXPECT_EQ(small[0], 0);
+}
+
+// A record of the given iteration count with an arbitrary salt and key.
+void PutRecord(std::vector<u8>& image, int index, u32 iterations) {
+    PasswordHashRecord record = {};
+    record.Iterations = iterations;
+    std::memset(record.Salt, 0x5A, sizeof record.Salt);
+    std::memset(record.Key, 0xC3, sizeof record.Key);
+    std::memset(&image[RecordAt(index) + 255], 0, 255);
+    EncodePasswordRecord(record, &image[RecordAt(index) + 255]);
+}
+
+TEST_F(UsersTest, CraftedFilesMatchNothingAndHangNothing) {
+    // One entry whose password field is all zero bytes, and 19 of one name whose records ask
+    // for ten million iterations each (about ten seconds a check here).
+    std::vector<UserEntry> entries = {Entry("ghost", "", 1)};
+    for (int i = 1; i < 20; ++i)
+        entries.push_back(Entry("slow", "x", 1));
+    std::vector<u8> image = ClearUserFile(entries);
+    for (int i = 1; i < 20; ++i)
+        PutRecord(image, i, 10000000);
+    WriteBytes(ProgramFile("Tvk.dat"), image);
+    LoadUserList();
+    ASSERT_EQ(UserCount(), 20);
+
+    struct Case {
+        const char* login;
+        const char* password;
+    };
+    for (const Case& c : {Case{"ghost", ""}, Case{"slow", ""}, Case{"slow", "x"}}) {
+        SCOPED_TRACE(std::string(c.login) + "/" + c.password);
+        UserEntry e = Entry(c.login, c.password);
+        DWORD start = GetTickCount();
+        EXPECT_EQ(VerifyLogin(e), 0);
+        EXPECT_LT(GetTickCount() - start, 2000u);
+        EXPECT_EQ(e.Level, 0);
+    }
+
+    // Added users keep to the list's levels: anything but engineer is an operator.
+    struct LevelCase {
+        const char* login;
+        i32 given, kept;
+    };
+    DeleteFileA(ProgramFile("Tvk.dat").c_str());
+    LoadUserList();
+    for (const LevelCase& c : {LevelCase{"lv1", 1, 1}, LevelCase{"lv2", 2, 0},
+                               LevelCase{"lv3", 3, 0}, LevelCase{"lvneg", -1, 0}}) {
+        SCOPED_TRACE(c.login);
+        ASSERT_EQ(AddUser(Entry(c.login, "pw", c.given)), 1);
+        EXPECT_EQ(UserAt(UserCount() - 1).Level, c.kept);
+        UserEntry e = Entry(c.login, "pw");
+        ASSERT_EQ(VerifyLogin(e), 1);
+        EXPECT_EQ(e.Level, c.kept);
+    }
+}
+
+TEST_F(UsersTest, ServiceSettingOfAnyOtherSizeGivesNoBoxAndNoServiceLogin) {
+    ASSERT_EQ(ProvisionServicePassword(2, Service2), 1);
+    std::vector<u8> record(PasswordRecordSize + 1);
+    u32 size = u32(record.size());
+    ASSERT_EQ(ReadRegistryValue(ServicePasswordSetting[0], record.data(), &size), 1);
+    ASSERT_EQ(size, PasswordRecordSize);
+    record.resize(size);
+
+    for (size_t bytes : {size_t(0), PasswordRecordSize - 1, PasswordRecordSize + 1, size_t(4096)}) {
+        SCOPED_TRACE(bytes);
+        std::vector<u8> value = record;
+        value.resize(bytes, 0);  // a whole record with bytes behind it, or a cut one
+        for (const char* name : ServicePasswordSetting)
+            ASSERT_EQ(WriteRegistryValue(name, value.data(), u32(value.size())), 1);
+        int accepted = 1;
+        UserEntry e = Entry("Qmark", Service2);
+        EXPECT_EQ(BoxesShownDuring([&] { accepted = VerifyLogin(e); }), 0);
+        EXPECT_EQ(accepted, 0);
+        EXPECT_EQ(e.Level, 0);
+        EXPECT_EQ(AppState.FatalError.load(), 0u);
+    }
 }
 
 }  // namespace
