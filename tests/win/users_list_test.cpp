@@ -3,7 +3,9 @@
 #include "tests/win/users_support.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <thread>
 
 #include "app/settings_store.h"
 #include "tests/tools/service_provision.h"
@@ -103,6 +105,94 @@ TEST_F(UsersTest, InstallationToolProvisionsTheServiceLogin) {
     EXPECT_EQ(e.Level, 2);
     UserEntry three = Entry("Qmark", "52917\r");
     EXPECT_EQ(VerifyLogin(three), 0) << "the line end is not part of the password";
+
+    // The longest password the login dialog takes is stored whole; one character more is
+    // refused and leaves the setting as it was, instead of storing a cut password.
+    const std::string longest(UserTextChars, '7');
+    ASSERT_EQ(RunServiceTool("3", (longest + "\n").c_str()), 0u);
+    EXPECT_EQ(RunServiceTool("3", (longest + "7\n").c_str()), 2u);
+    EXPECT_EQ(RunServiceTool("3", (longest + "7").c_str()), 2u) << "without a line end";
+    UserEntry kept = Entry("Qmark", longest.c_str());
+    EXPECT_EQ(VerifyLogin(kept), 1);
+    EXPECT_EQ(kept.Level, 3);
+}
+
+// Keys for a console's input buffer, as typed.
+void TypeOnConsole(HANDLE input, const char* text) {
+    std::vector<INPUT_RECORD> keys;
+    for (const char* c = text; *c; ++c) {
+        for (BOOL down : {TRUE, FALSE}) {
+            INPUT_RECORD key = {};
+            key.EventType = KEY_EVENT;
+            key.Event.KeyEvent.bKeyDown = down;
+            key.Event.KeyEvent.wRepeatCount = 1;
+            key.Event.KeyEvent.wVirtualKeyCode = *c == '\r' ? VK_RETURN : VkKeyScanA(*c) & 0xFF;
+            key.Event.KeyEvent.uChar.AsciiChar = *c;
+            keys.push_back(key);
+        }
+    }
+    DWORD written = 0;
+    WriteConsoleInputA(input, keys.data(), DWORD(keys.size()), &written);
+}
+
+// What the console's screen shows.
+std::string ConsoleScreen(HANDLE output) {
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (!GetConsoleScreenBufferInfo(output, &info))
+        return "";
+    std::string screen(size_t(info.dwSize.X) * info.dwSize.Y, ' ');
+    DWORD read = 0;
+    ReadConsoleOutputCharacterA(output, screen.data(), DWORD(screen.size()), {0, 0}, &read);
+    screen.resize(read);
+    return screen;
+}
+
+TEST_F(UsersTest, InstallationToolReadsAConsoleWithoutEcho) {
+    // A console of its own, as an installer's command window is (whatever Wine attached the
+    // test program to goes first).
+    FreeConsole();
+    ASSERT_TRUE(AllocConsole()) << GetLastError();
+    HANDLE input = CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE output = CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(input, INVALID_HANDLE_VALUE);
+    ASSERT_NE(output, INVALID_HANDLE_VALUE);
+    DWORD before = 0;
+    ASSERT_TRUE(GetConsoleMode(input, &before));
+    SetConsoleMode(input, before | ENABLE_ECHO_INPUT | ENABLE_LINE_INPUT);
+    ASSERT_TRUE(GetConsoleMode(input, &before));
+
+    // Against a plain line read, which this console echoes.
+    TypeOnConsole(input, "Shown-31\r");
+    char line[64] = "";
+    DWORD got = 0;
+    ASSERT_TRUE(ReadFile(input, line, sizeof line - 1, &got, nullptr));
+    ASSERT_NE(ConsoleScreen(output).find("Shown-31"), std::string::npos) << "no echo to compare";
+
+    char password[UserTextChars + 1] = "";
+    std::atomic<int> result{-1};
+    std::thread reader([&] { result = ReadPasswordLine(input, password); });
+    DWORD during = before;
+    for (DWORD start = GetTickCount(); GetTickCount() - start < 5000 && (during & ENABLE_ECHO_INPUT);
+         Sleep(10))
+        GetConsoleMode(input, &during);
+    EXPECT_EQ(during & ENABLE_ECHO_INPUT, 0u) << "echo on while the password is typed";
+    TypeOnConsole(input, "Hidden-77\r");
+    for (DWORD start = GetTickCount(); GetTickCount() - start < 5000 && result < 0; Sleep(10)) {
+    }
+    if (result < 0)
+        TypeOnConsole(input, "\r");  // lets a lost reader end, so the test fails instead of hanging
+    reader.join();
+    EXPECT_EQ(result, PasswordLineRead);
+    EXPECT_STREQ(password, "Hidden-77");
+    EXPECT_EQ(ConsoleScreen(output).find("Hidden-77"), std::string::npos);
+    DWORD after = 0;
+    GetConsoleMode(input, &after);
+    EXPECT_EQ(after, before) << "the console's mode is restored";
+    CloseHandle(input);
+    CloseHandle(output);
+    FreeConsole();
 }
 
 TEST_F(UsersTest, ServiceLoginAcceptsNothingWithoutItsSettings) {
