@@ -5,17 +5,15 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/disk_file.h"
 #include "app/password_hash.h"
 #include "app/program_dir.h"
-#include "app/replace_file.h"
 #include "app/settings_store.h"
 #include "resources/users_ids.h"
 
 UserSessionRecord UserSession;
 
 const char* const ServicePasswordSetting[2] = {"ServiceLogin2", "ServiceLogin3"};
-
-FileWriteFunction UserFileWrite = WriteFile;
 
 namespace {
 
@@ -223,7 +221,7 @@ int UserList::Save() {
     static u8 image[UserFileSize];
     FormatUserFile(m_Contents, image);
     // Through a new file beside the old one: a crash or a full disk half-way keeps the list.
-    if (WriteFileReplacing(path, image, sizeof image, UserFileWrite) != ReplaceResult::Ok)
+    if (WriteDiskFileReplacing(path, image, sizeof image) != DiskResult::Ok)
         return 0;
     m_HashedUnsaved = 0;
     return 1;

@@ -6,7 +6,6 @@
 
 #include "app/activity_log.h"
 #include "app/app_state.h"
-#include "app/replace_file.h"
 #include "app/user_file.h"
 
 // The list of logins and the logged-in user. Passwords are kept hashed; an old clear entry is
@@ -56,9 +55,6 @@ int HasEditRights();
 int ShowLoginDialog();
 INT_PTR CALLBACK LoginDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK AddUserDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-
-// The write call behind SaveUserList; component tests swap it to make a save fail half-way.
-extern FileWriteFunction UserFileWrite;
 
 // Where the login dialog reads the time for its waits after refused logins (milliseconds, as
 // GetTickCount); nullptr restores the system's. Either way the refusals so far are forgotten.

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <thread>
 
+#include "app/disk_file.h"
 #include "app/settings_store.h"
 #include "tests/tools/service_provision.h"
 
@@ -307,7 +308,7 @@ TEST_F(UsersTest, SaveFailingHalfWayLeavesTheOldFileWhole) {
     const std::vector<u8> saved = ReadBytes(path);
     ASSERT_EQ(saved.size(), 10328u);
 
-    UserFileWrite = WriteHalfThenFail;
+    DiskWrite = WriteHalfThenFail;
     ASSERT_EQ(AddUser(Entry("bob", "Builder-7", 0)), 1);
     EXPECT_EQ(SaveUserList(), 0);
     EXPECT_EQ(ReadBytes(path), saved);
@@ -321,7 +322,7 @@ TEST_F(UsersTest, SaveFailingHalfWayLeavesTheOldFileWhole) {
     UserEntry e = Entry("old", "Plain-1");
     EXPECT_EQ(VerifyLogin(e), 1);
     EXPECT_EQ(ReadBytes(path), clear);
-    UserFileWrite = WriteFile;
+    DiskWrite = WriteFile;
     UserEntry again = Entry("old", "Plain-1");
     EXPECT_EQ(VerifyLogin(again), 1);
     std::vector<u8> file = ReadBytes(path);

@@ -1,13 +1,12 @@
 // Whole-file reads, and writes that replace a file only once its successor is complete.
-// Win32; shared by the process and profile files.
+// Win32; shared by the process and profile files, and by whatever else writes files.
 #pragma once
 
 #include <windows.h>
 
 #include <cstddef>
 
-#include "app/replace_file.h"
-#include "process/process_model.h"
+#include "app/types.h"
 
 enum class DiskResult {
     Ok,
@@ -24,5 +23,5 @@ DiskResult ReadDiskFile(const char* path, u8* buffer, size_t capacity, size_t* s
 DiskResult WriteDiskFileReplacing(const char* path, const u8* data, size_t size);
 
 // The write call behind WriteDiskFileReplacing; component tests swap it to make writes fail.
-typedef FileWriteFunction DiskWriteFunction;
+typedef BOOL(WINAPI* DiskWriteFunction)(HANDLE, LPCVOID, DWORD, LPDWORD, LPOVERLAPPED);
 extern DiskWriteFunction DiskWrite;
