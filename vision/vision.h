@@ -23,7 +23,7 @@ enum : int { DefaultTopLamp, DefaultBottomLamp, DefaultFocus, DefaultZoom };
 // "VisionWindowClass"; the main window registers the class and creates the window hidden.
 LRESULT CALLBACK VisionWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // The panel, the video window and the TV window inside the vision window. 0 when a class or a
-// window could not be made (reported to the debugger with the system's code).
+// window could not be made (reported, with the system's code, as a critical system error).
 u32 CreateVisionChildren(HWND vision);
 
 // ---- Snapshots ---------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "app/app_state.h"
+#include "app/creation.h"
 #include "app/messages.h"
 #include "app/texts.h"
 #include "link/devices.h"
@@ -62,7 +63,7 @@ bool IsTrackbar(PanelControl c) {
            c == PanelZoom;
 }
 
-HWND MakeControl(HWND panel, const ControlSpec& spec, PanelRect r, HWND parent) {
+HWND MakeControl(const ControlSpec& spec, PanelRect r, HWND parent) {
     char text[128] = "";
     if (spec.TextId) LoadText(spec.TextId, text, sizeof text);
     HWND control = CreateWindowExA(0, spec.Class, text, WS_CHILD | WS_VISIBLE | spec.Style, r.X, r.Y, r.Width,
@@ -70,7 +71,6 @@ HWND MakeControl(HWND panel, const ControlSpec& spec, PanelRect r, HWND parent) 
                                    AppWindows.ResourceModule, nullptr);
     if (control && !IsTrackbar(spec.Which))
         SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), 0);
-    (void)panel;
     return control;
 }
 
@@ -90,7 +90,7 @@ u32 CreateVisionPanelControls(HWND panel) {
         PanelControl which = spec.Which;
         if (which == PanelTitle || which == PanelLightingGroup || which == PanelCameraGroup ||
             which == PanelRestoreDefaults || which == PanelSaveImage || which == PanelCopyImage)
-            VisionState.PanelControls[which] = MakeControl(panel, spec, PanelOuterRect(which, w, h, c), panel);
+            VisionState.PanelControls[which] = MakeControl(spec, PanelOuterRect(which, w, h, c), panel);
     }
     RECT group = {}, camera = {};
     GetClientRect(Control(PanelLightingGroup), &group);
@@ -102,10 +102,10 @@ u32 CreateVisionPanelControls(HWND panel) {
         if (which == PanelFocusText || which == PanelZoomText) parent = Control(PanelCameraGroup);
         else if (InGroupBox(which)) parent = Control(PanelLightingGroup);
         PanelRect r = PanelInnerRect(which, w, h, c, group.right, group.bottom, camera.right, camera.bottom);
-        VisionState.PanelControls[which] = MakeControl(panel, spec, r, parent);
+        VisionState.PanelControls[which] = MakeControl(spec, r, parent);
     }
-    for (HWND control : VisionState.PanelControls)
-        if (!control) return 0;
+    for (const ControlSpec& spec : kControls)
+        if (!CheckWindow(Control(spec.Which), "Vision Control Panel control")) return 0;
 
     for (PanelControl lamp : {PanelTopLamp, PanelBottomLamp, PanelModulationFrequency}) {
         SetRange(lamp, 0, LampRangeMax, 16);

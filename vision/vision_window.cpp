@@ -2,9 +2,8 @@
 // as the picture comes and goes, and the wizards' settings messages passed to the panel.
 #include "vision/vision.h"
 
-#include <cstdio>
-
 #include "app/app_state.h"
+#include "app/creation.h"
 #include "app/messages.h"
 #include "link/station.h"
 #include "platform/tvwnd.h"
@@ -15,29 +14,20 @@ VisionStateRecord VisionState = {0, nullptr, {}, {0.0f, 0.0f, static_cast<f32>(P
 
 namespace {
 
-// Registration and creation failures go to the debugger with the system's code; the window's
-// creation then fails.
-void TraceFailure(const char* what) {
-    char line[160];
-    snprintf(line, sizeof line, "CreateVisionChildren: %s failed (%lu)\n", what, GetLastError());
-    OutputDebugStringA(line);
-}
-
 LRESULT CALLBACK VideoWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_DESTROY) TvWindowClose(VisionState.TvWindow);
     return DefWindowProcA(hwnd, msg, wParam, lParam);
 }
 
-bool RegisterVisionClass(const char* name, WNDPROC proc, UINT style, HBRUSH background) {
+u32 RegisterVisionClass(const char* name, WNDPROC proc, UINT style, HBRUSH background) {
     WNDCLASSA wc = {};
-    if (GetClassInfoA(AppWindows.ResourceModule, name, &wc)) return true;
     wc.style = style;
     wc.lpfnWndProc = proc;
     wc.hInstance = AppWindows.ResourceModule;
     wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
     wc.hbrBackground = background;
     wc.lpszClassName = name;
-    return RegisterClassA(&wc) != 0;
+    return CheckClass(RegisterClassA(&wc), name);
 }
 
 // Input selection: the first input of kind 2 wins, else the last of kind 3.
@@ -86,30 +76,22 @@ u32 CreateVisionChildren(HWND vision) {
     VisionSplit split = SplitVisionWindow(rc.right, rc.bottom);
 
     if (!RegisterVisionClass("CameraClass", VisionPanelProc, CS_HREDRAW | CS_VREDRAW,
-                             reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1))) {
-        TraceFailure("RegisterClass CameraClass");
+                             reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1)))
         return 0;
-    }
-    AppWindows.VisionPanelHandle =
-        CreateWindowExA(0, "CameraClass", "", WS_CHILD | WS_VISIBLE | WS_DLGFRAME, 0, 0, split.PanelWidth,
-                        rc.bottom, vision, nullptr, AppWindows.ResourceModule, nullptr);
-    if (!AppWindows.VisionPanelHandle) {
-        TraceFailure("CreateWindow CameraClass");
-        return 0;
-    }
+    AppWindows.VisionPanelHandle = CheckWindow(
+        CreateWindowExA(0, "CameraClass", "", WS_CHILD | WS_VISIBLE | WS_DLGFRAME, 0, 0, split.PanelWidth, rc.bottom,
+                        vision, nullptr, AppWindows.ResourceModule, nullptr),
+        "Vision Control Panel");
+    if (!AppWindows.VisionPanelHandle) return 0;
 
     if (!RegisterVisionClass("VideoWindowClass", VideoWindowProc, CS_HREDRAW | CS_VREDRAW | CS_BYTEALIGNWINDOW,
-                             static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)))) {
-        TraceFailure("RegisterClass VideoWindowClass");
+                             static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH))))
         return 0;
-    }
-    VisionState.VideoWindowHandle =
+    VisionState.VideoWindowHandle = CheckWindow(
         CreateWindowExA(0, "VideoWindowClass", "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, split.VideoX, 0,
-                        split.VideoWidth, rc.bottom, vision, nullptr, AppWindows.ResourceModule, nullptr);
-    if (!VisionState.VideoWindowHandle) {
-        TraceFailure("CreateWindow VideoWindowClass");
-        return 0;
-    }
+                        split.VideoWidth, rc.bottom, vision, nullptr, AppWindows.ResourceModule, nullptr),
+        "video window");
+    if (!VisionState.VideoWindowHandle) return 0;
 
     // The library's own results are not looked at: without a picture the window stays white.
     VisionState.TvWindow = TvWindowOpen(32769, 0, 33536, 0);
