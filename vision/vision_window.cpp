@@ -5,6 +5,7 @@
 #include "app/app_state.h"
 #include "app/creation.h"
 #include "app/messages.h"
+#include "app/window_snapshots.h"
 #include "link/station.h"
 #include "platform/tvwnd.h"
 #include "vision/vision_panel.h"
@@ -71,6 +72,7 @@ void OnShowWindow(BOOL shown) {
 }  // namespace
 
 u32 CreateVisionChildren(HWND vision) {
+    WindowSnapshotCalls = {CaptureWindowDib, HandDibToClipboard, SaveWindowImageAsJpeg};
     RECT rc;
     GetClientRect(vision, &rc);
     VisionSplit split = SplitVisionWindow(rc.right, rc.bottom);

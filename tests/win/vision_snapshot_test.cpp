@@ -2,6 +2,7 @@
 // the JPEG file through the save dialog (decoded by djpeg), and their failures.
 #include <thread>
 
+#include "app/window_snapshots.h"
 #include "platform/tvwnd.h"
 #include "tests/win/files_dialog_driver.h"
 #include "tests/win/vision_fixture.h"
@@ -116,9 +117,11 @@ TEST_F(Snapshot, WithTheVisionWindowHiddenItIsAPlainCopyAndNoFrameIsGrabbed) {
     EXPECT_TRUE(TvLogLines().empty());
 }
 
+// Through the calls the layers beneath the vision window use (the profile window's copy).
 TEST_F(Snapshot, CopyWindowHandsTheClipboardAnUprightCopy) {
     ShowVision(true);
-    HandDibToClipboard(Host, CaptureWindowDib(Host));
+    ASSERT_NE(WindowSnapshotCalls.CaptureWindowDib, nullptr);
+    WindowSnapshotCalls.HandDibToClipboard(Host, WindowSnapshotCalls.CaptureWindowDib(Host));
     RgbImage copy = ClipboardImage();
     RECT client;
     GetClientRect(Host, &client);
