@@ -36,9 +36,10 @@ void BuildProcessSaveDialog(OPENFILENAMEA* d, HWND owner, char* path, u32 size) 
 }
 
 u32 ReadProcessFile(const char* path, ProcessHeader* header, ProcessStep* steps) {
-    auto bytes = std::make_unique<u8[]>(ProcessFileMaxSize + 1);
+    // No more than the longest tail this version knows; what a later version adds is left unread.
+    auto bytes = std::make_unique<u8[]>(ProcessFileMaxSize);
     size_t size = 0;
-    DiskResult disk = ReadDiskFile(path, bytes.get(), ProcessFileMaxSize + 1, &size);
+    DiskResult disk = ReadDiskFile(path, bytes.get(), ProcessFileMaxSize, &size);
     if (disk == DiskResult::CannotOpen) {
         ReportError(8, 1);
         return 0;

@@ -2,6 +2,9 @@
 #include "tests/e2e/e2e_program.h"
 
 #include <cstdio>
+#include <cstring>
+
+#include "app/user_file.h"
 
 namespace {
 
@@ -152,6 +155,25 @@ bool ReadSetting(const char* name, std::string* bytes) {
         return false;
     bytes->assign(buffer, size);
     return true;
+}
+
+void DeleteSetting(const char* name) {
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSettingsKey, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
+    RegDeleteValueA(key, name);
+    RegCloseKey(key);
+}
+
+std::string UserFileWithEngineer(const char* login, const char* password) {
+    static UserFileContents contents;
+    contents = {};
+    contents.Count = 1;
+    strcpy(contents.Entries[0].Login, login);
+    strcpy(contents.Entries[0].Password, password);
+    contents.Entries[0].Level = 1;
+    u8 image[UserFileSize];
+    FormatUserFile(contents, image);
+    return std::string(reinterpret_cast<const char*>(image), sizeof image);
 }
 
 bool ExitFromMenu(TorvikProgram& program, DWORD timeoutMs) {

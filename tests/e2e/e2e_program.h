@@ -20,6 +20,8 @@ public:
 
     bool Start();
     DWORD Pid() const { return pid_; }
+    // The process, with the rights its creator has (memory, modules, exit code).
+    HANDLE Process() const { return process_.hProcess; }
     // True when the process has ended within timeoutMs; its exit code then in *code.
     bool WaitForExit(DWORD timeoutMs, DWORD* code = nullptr);
     void Kill();
@@ -56,6 +58,11 @@ void ForgetSettings();
 // A value of the program's settings key, as the program stores it (binary); false when missing.
 bool WriteSetting(const char* name, const void* data, DWORD size);
 bool ReadSetting(const char* name, std::string* bytes);
+void DeleteSetting(const char* name);
+
+// A user list with one engineer whose password is an old clear entry, as the program still
+// accepts from earlier installations.
+std::string UserFileWithEngineer(const char* login, const char* password);
 
 // Starts the program in a fresh folder, waits for the home screen (no box) and closes it from
 // the menu, so that the settings of a first run exist. False when any of that fails.

@@ -30,13 +30,13 @@ std::string TextOf(HWND window) {
     return text;
 }
 
-// The name field: the combo box of newer dialogs (its edit inside) or the plain edit.
-HWND NameField(HWND dialog) {
-    if (HWND combo = GetDlgItem(dialog, 0x47c)) {
-        if (HWND edit = FindWindowExA(combo, nullptr, "Edit", nullptr)) return edit;
-        return combo;
-    }
-    return GetDlgItem(dialog, 0x480);
+// A dialog has finished its WM_INITDIALOG, and filled its controls, once its thread takes the
+// next message sent to it; a file dialog then also lists its file types.
+bool Settled(HWND dialog) {
+    DWORD_PTR ignored;
+    if (!SendMessageTimeoutA(dialog, WM_NULL, 0, 0, SMTO_NORMAL, 200, &ignored)) return false;
+    HWND types = GetDlgItem(dialog, 0x470);
+    return !types || SendMessageA(types, CB_GETCOUNT, 0, 0) > 0;
 }
 }  // namespace
 
@@ -45,10 +45,8 @@ static HWND WaitFor(DWORD timeoutMs, HWND except, bool boxesOnly) {
     do {
         Search s = {except, boxesOnly, nullptr};
         EnumWindows(FindDialog, reinterpret_cast<LPARAM>(&s));
-        if (s.Found) {
-            Sleep(100);   // let it finish WM_INITDIALOG and fill its controls
+        if (s.Found && WaitUntil([&] { return !IsWindow(s.Found) || Settled(s.Found); }, 5000) && IsWindow(s.Found))
             return s.Found;
-        }
         Sleep(timeoutMs < 20 ? timeoutMs : 20);
     } while (GetTickCount() - start < timeoutMs);
     return nullptr;
@@ -65,7 +63,7 @@ SeenDialog DescribeFileDialog(HWND dialog) {
     if (types && SendMessageA(types, CB_GETLBTEXTLEN, 0, 0) < static_cast<LRESULT>(sizeof item))
         SendMessageA(types, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(item));
     d.Filter = item;
-    d.FileName = TextOf(NameField(dialog));
+    d.FileName = TextOf(FileNameField(dialog));
     d.Owner = GetWindow(dialog, GW_OWNER);
     HWND readOnly = GetDlgItem(dialog, 0x410);
     d.ReadOnlyBoxShown = readOnly && IsWindowVisible(readOnly);
@@ -73,11 +71,6 @@ SeenDialog DescribeFileDialog(HWND dialog) {
 }
 
 std::string BoxText(HWND box) { return TextOf(GetDlgItem(box, 0xFFFF)); }
-
-void AcceptFileDialog(HWND dialog, const std::string& name) {
-    SendMessageA(NameField(dialog), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()));
-    PressButton(dialog, IDOK);
-}
 
 void PressButton(HWND dialog, int id) {
     PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/tools/win/ui_driver.h"
+
 struct SeenDialog {
     HWND Window = nullptr;
     std::string Caption;
@@ -25,9 +27,6 @@ SeenDialog DescribeFileDialog(HWND dialog);
 
 // The text of a message box (its static text).
 std::string BoxText(HWND box);
-
-// Types name into the file name field and presses OK.
-void AcceptFileDialog(HWND dialog, const std::string& name);
 
 // Presses a button (IDOK, IDCANCEL, IDYES, IDNO) of a dialog or box.
 void PressButton(HWND dialog, int id);

@@ -104,7 +104,6 @@ TEST(ProcessFileErrors, BrokenFilesShowTheirBoxesAndChangeNothing) {
         {"unknown version", ReadWholeFile(Fixture("process_v7.torvik")), {SystemError5, FileError1}},
         {"cut after the steps", v2.substr(0, 28804), {FileError1}},
         {"cut inside the header", v2.substr(0, 200), {FileError1}},
-        {"bytes after the tail", v2 + "xx", {FileError1}},
         {"missing file", "", {FileError1}},
     };
     for (const Case& c : cases) {
@@ -135,6 +134,7 @@ TEST(ProcessFileErrors, GoodFilesReadWithoutABoxAndSetTheLiveValues) {
         {"process_v0.torvik", 0, 321, 123},   // no tail: only the preheater changes
         {"process_v1.torvik", 1, 321, 123},
         {"process_v2.torvik", 1, 750, 280},
+        {"process_v2_long.torvik", 1, 750, 280},   // a later version's bytes after the tail
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -226,13 +226,12 @@ TEST(ProfileFileErrors, FailedWritesKeepTheOldFileAndReport) {
     }
 }
 
-TEST(ProfileFileErrors, AProfileOfTheWrongSizeIsRefused) {
+TEST(ProfileFileErrors, AShortProfileIsRefused) {
     const std::string folder = MakeScratchFolder("badprofile");
-    const std::string full = ReadWholeFile(Fixture("profile_export.profile"));
     struct Case { const char* what; std::string bytes; };
     const Case cases[] = {
         {"1000 bytes", ReadWholeFile(Fixture("profile_short.profile"))},
-        {"one byte long", full + "x"},
+        {"one byte short", ReadWholeFile(Fixture("profile_export.profile")).substr(0, 77323)},
         {"empty", ""},
     };
     for (const Case& c : cases) {
@@ -252,6 +251,20 @@ TEST(ProfileFileErrors, AProfileOfTheWrongSizeIsRefused) {
         EXPECT_EQ(state.Samples[1362].TickMs, 0x11111111u);
         EXPECT_EQ(state->Path[0], 0);
     }
+}
+
+TEST(ProfileFileErrors, ALaterVersionsLongerProfileImportsWithoutABox) {
+    u32 result = 0;
+    char title[255] = "";
+    OwnedProfileState state;
+    std::vector<SeenBox> boxes = BoxesOf([&] { return ReadProfileFile(state.get(), title, sizeof title); }, &result,
+                                         Choose(Fixture("profile_long.profile")));
+    EXPECT_EQ(result, 1u);
+    EXPECT_TRUE(boxes.empty()) << boxes[0].Text;
+    EXPECT_STREQ(title, "profile_long.profile");
+    EXPECT_EQ(state.Samples[2].TickMs, 9400u);
+    EXPECT_EQ(state->Zones[2].ZoneMode, 0x0205u);
+    EXPECT_EQ(state->Markers[7].TimeMs, 120000u);   // the last block, just before the later bytes
 }
 
 TEST(CurveDefaultsOnWindows, EnglishNamesWhereTheStringTableHasNone) {

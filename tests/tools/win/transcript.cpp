@@ -1,6 +1,8 @@
 // Reading the station simulator's transcript through Wine's Z: drive.
 #include "tests/tools/win/transcript.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -57,9 +59,15 @@ bool ParseTranscriptLine(const std::string& json, TranscriptLine* out) {
 std::vector<TranscriptLine> ReadTranscript() {
     std::vector<TranscriptLine> lines;
     const char* path = getenv("TORVIK_SIM_TRANSCRIPT");
-    if (!path) return lines;
+    if (!path || !*path) {
+        ADD_FAILURE() << "TORVIK_SIM_TRANSCRIPT is not set: no transcript to read";
+        return lines;
+    }
     FILE* f = fopen(WindowsPath(path).c_str(), "rb");
-    if (!f) return lines;
+    if (!f) {
+        ADD_FAILURE() << "the transcript " << path << " cannot be read";
+        return lines;
+    }
     std::string current;
     int c;
     while ((c = fgetc(f)) != EOF) {
@@ -81,7 +89,8 @@ std::vector<TranscriptLine> TranscriptSince(const std::string& markText) {
     for (size_t i = all.size(); i-- > 0;)
         if (all[i].Event == "mark" && all[i].Text == markText)
             return std::vector<TranscriptLine>(all.begin() + i + 1, all.end());
-    return all;
+    ADD_FAILURE() << "no mark \"" << markText << "\" in the transcript (" << all.size() << " lines)";
+    return {};
 }
 
 std::vector<TranscriptLine> FramesOf(const std::vector<TranscriptLine>& lines, const std::string& dir) {
