@@ -258,9 +258,14 @@ TEST_F(CommandTest, AfterAFatalReportCommandsTouchNothing) {
     EXPECT_EQ(ReadRawTemperatures(0, t), 101u);
     EXPECT_EQ(WriteHardwareToController(record), 101u);
     EXPECT_EQ(ReadHardwareFromController(record), 101u);
-    Sleep(200);
-    EXPECT_TRUE(Requests().empty());
     ExpectNoBox();
+    // A read once the program is well again: had anything gone out before it, it would stand
+    // ahead of it in the transcript.
+    AppState.FatalError.store(0);
+    ASSERT_EQ(ReadDigitalInput(0, v), 0u);
+    std::vector<TranscriptLine> requests = Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].Op, 6);
 }
 
 TEST_F(CommandTest, ReplyTimeOutSurvivesTheTickCountWrap) {
