@@ -27,23 +27,24 @@ std::string Fixture(const char* name) {
     return p;
 }
 
-bool WriteU32Setting(const char* name, u32 value) { return WriteSetting(name, &value, sizeof value); }
+bool WriteU32Setting(const char* name, u32 value) { return RawWrite(name, &value, sizeof value); }
 
 // A 260-byte text value, as the program keeps its process paths.
 bool WritePathSetting(const char* name, const std::string& path) {
     char value[260] = {};
     strncpy(value, path.c_str(), sizeof value - 1);
-    return WriteSetting(name, value, sizeof value);
+    return RawWrite(name, value, sizeof value);
 }
 
 std::string PathSetting(const char* name) {
-    std::string bytes;
-    if (!ReadSetting(name, &bytes)) {
+    RawValue value = RawRead(name);
+    if (!value.Present) {
         ADD_FAILURE() << "no setting " << name;
         return "<missing>";
     }
-    EXPECT_EQ(bytes.size(), 260u) << name;
-    return std::string(bytes.c_str());
+    EXPECT_EQ(value.Bytes.size(), 260u) << name;
+    value.Bytes.push_back(0);
+    return reinterpret_cast<const char*>(value.Bytes.data());
 }
 
 // Waits for the home screen again after Process Run gave up.
@@ -54,14 +55,14 @@ bool BackHome(TorvikProgram& program) {
 class MainWindow : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        ForgetSettings();
+        DeleteSettingsKey();
         primed_ = RunOnceToHomeScreen("mainwindow_prime");
     }
     void SetUp() override {
         ASSERT_TRUE(primed_) << "the first run did not reach the home screen";
         u32 noLogin = 0;
-        ASSERT_TRUE(WriteSetting("Operator", &noLogin, sizeof noLogin));
-        ASSERT_TRUE(WriteSetting("Language", "\0\0", 2));
+        ASSERT_TRUE(RawWrite("Operator", &noLogin, sizeof noLogin));
+        ASSERT_TRUE(RawWrite("Language", "\0\0", 2));
         ASSERT_TRUE(WriteU32Setting("ProcessAction", 2));
         ASSERT_TRUE(WritePathSetting("ProcessLastUsed", ""));
         ASSERT_TRUE(WriteU32Setting("PuffTime", 500));
@@ -115,7 +116,7 @@ bool WriteMarkedLibrary(const std::string& from, const std::string& to) {
 TEST_F(MainWindow, TheLanguageLibraryNamedByTheSettingServesTheTexts) {
     TorvikProgram program("language_40c");
     ASSERT_TRUE(WriteMarkedLibrary(program.FilePath("TvkRes409.dll"), program.FilePath("TvkRes40c.dll")));
-    ASSERT_TRUE(WriteSetting("Language", "\x0c\x04", 2));
+    ASSERT_TRUE(RawWrite("Language", "\x0c\x04", 2));
     ASSERT_NO_FATAL_FAILURE(StartToHomeScreen(program));
     EXPECT_TRUE(ModuleLoaded(program, "TvkRes40c.dll"));
     EXPECT_FALSE(ModuleLoaded(program, "TvkRes409.dll"));
@@ -134,7 +135,7 @@ TEST_F(MainWindow, TheUsersLanguageAndThenTheProgramsOwnResources) {
         ASSERT_TRUE(ExitFromMenu(program, 15000));
     }
     // A library that is not there: the program's own resources, menu and all, without a word.
-    ASSERT_TRUE(WriteSetting("Language", "\x07\x04", 2));
+    ASSERT_TRUE(RawWrite("Language", "\x07\x04", 2));
     TorvikProgram program("language_none");
     ASSERT_TRUE(DeleteFileA(program.FilePath("TvkRes409.dll").c_str()));
     ASSERT_NO_FATAL_FAILURE(StartToHomeScreen(program));
@@ -177,7 +178,7 @@ TEST_F(MainWindow, ReadingsAreRefusedWhileStartingAndServedAfterwards) {
     TorvikProgram program("readings");
     ASSERT_TRUE(WriteWholeFile(program.FilePath("Tvk.dat"), UserFileWithEngineer("anna", "tulip7")));
     u32 login = 1;
-    ASSERT_TRUE(WriteSetting("Operator", &login, sizeof login));
+    ASSERT_TRUE(RawWrite("Operator", &login, sizeof login));
     ASSERT_TRUE(SimOk(SimCommand("temp 7 210")));
     ASSERT_TRUE(SimOk(SimCommand("vacuum 321")));
     ASSERT_TRUE(program.Start());
@@ -191,7 +192,7 @@ TEST_F(MainWindow, ReadingsAreRefusedWhileStartingAndServedAfterwards) {
     }
     EXPECT_TRUE(FramesOf(TranscriptSince("starting"), "in").empty());
     program.Kill();
-    ASSERT_TRUE(WriteSetting("Operator", "\0\0\0\0", 4));
+    ASSERT_TRUE(RawWrite("Operator", "\0\0\0\0", 4));
 
     TorvikProgram served("readings_served");
     ASSERT_NO_FATAL_FAILURE(StartToHomeScreen(served));
@@ -300,7 +301,7 @@ TEST_F(MainWindow, TheButtonLoadsTheLastOrTheDefaultProcessWithoutAsking) {
         ASSERT_TRUE(WritePathSetting("ProcessDefault", c.pickDefault ? path : ""));
         ASSERT_TRUE(WritePathSetting("ProcessLastUsed", c.pickDefault ? "C:\\other.torvik" : path));
         ASSERT_NO_FATAL_FAILURE(StartToHomeScreen(program));
-        if (c.pickDefault) DeleteSetting("PuffTime");
+        if (c.pickDefault) RawDelete("PuffTime");
         PostMessageA(program.MainWindow(), WM_COMMAND, CmdProcessRun, 0);
         if (c.pickDefault) {
             // A lost puff time is reported and 500 ms taken; the run goes on.

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "tests/tools/files.h"
+#include "tests/tools/win/settings_registry.h"
 #include "tests/tools/win/transcript.h"
 #include "tests/tools/win/ui_driver.h"
 
@@ -41,11 +43,6 @@ private:
 // The boxes the process shows, as "caption: text" lines, for failure messages.
 std::string DescribeBoxes(DWORD pid);
 
-// The whole text of a file, "" when it cannot be read.
-std::string ReadWholeFile(const std::string& path);
-
-// Writes a whole file; false when it cannot be written.
-bool WriteWholeFile(const std::string& path, const std::string& bytes);
 bool FileExists(const std::string& path);
 // How often needle stands in text.
 size_t CountOf(const std::string& text, const std::string& needle);
@@ -53,12 +50,6 @@ size_t CountOf(const std::string& text, const std::string& needle);
 // The stepper lines among the requests of a transcript, as sent ("MOVR -0.050000").
 std::vector<std::string> StepperLines(const std::vector<TranscriptLine>& frames);
 
-// Deletes the program's settings key, as on a machine where Torvik never ran.
-void ForgetSettings();
-// A value of the program's settings key, as the program stores it (binary); false when missing.
-bool WriteSetting(const char* name, const void* data, DWORD size);
-bool ReadSetting(const char* name, std::string* bytes);
-void DeleteSetting(const char* name);
 
 // A user list with one engineer whose password is an old clear entry, as the program still
 // accepts from earlier installations.

@@ -27,7 +27,7 @@ void ExpectHeadHomed() {
 }
 
 TEST(Restart, RunningControllerIsResetThenLoadedAndTheHeadHomedFromMidTravel) {
-    ForgetSettings();
+    DeleteSettingsKey();
     TorvikProgram program("restart");
     DWORD launched = GetTickCount();
     ASSERT_TRUE(program.Start());

@@ -10,7 +10,7 @@
 namespace {
 
 TEST(Startup, FirstRunWithoutLoginReachesHomeScreen) {
-    ForgetSettings();
+    DeleteSettingsKey();
     TorvikProgram program("first_run");
     DWORD launched = GetTickCount();
     ASSERT_TRUE(program.Start());

@@ -39,7 +39,7 @@ bool StartToHomeScreen(TorvikProgram& program, DWORD timeoutMs) {
 }
 
 TEST(Station, MigrationFileIsAppliedSavedAndDeleted) {
-    ForgetSettings();
+    DeleteSettingsKey();
     CreateDirectoryA("C:\\winnt", nullptr);
     ASSERT_TRUE(WriteWholeFile(kMigrationFile,
                                "[Loops]\r\n"
@@ -68,8 +68,9 @@ TEST(Station, MigrationFileIsAppliedSavedAndDeleted) {
 
     // Registry and controller hold the same record: the file's values, the migration defaults
     // (20 samples, 10 s and 5 s delays, thermocouple shifts -3.0) and the rest as before.
-    std::string hw;
-    ASSERT_TRUE(ReadSetting("Hardware", &hw));
+    RawValue value = RawRead("Hardware");
+    ASSERT_TRUE(value.Present);
+    std::string hw(value.Bytes.begin(), value.Bytes.end());
     EXPECT_EQ(Hex(hw),
               "00 14 0A 05 19 23 28 3C 50 28 3C 50 0A 14 1E 28 05 14 46 FB 00 05 0A E2 E2 E2 E2 E2 00 00 00 00");
     EXPECT_EQ(SimCommand("get hw"), "ok " + Hex(hw));
@@ -84,7 +85,7 @@ TEST(Station, MigrationFileIsAppliedSavedAndDeleted) {
 }
 
 TEST(Station, ImpossibleHeadTemperatureResetsTheControllerAndEndsTheStart) {
-    ForgetSettings();
+    DeleteSettingsKey();
     ASSERT_TRUE(SimOk(SimCommand("temp 7 850")));
     ASSERT_TRUE(SimOk(SimCommand("mark hot")));
     TorvikProgram program("hot");
@@ -117,7 +118,7 @@ TEST(Station, ImpossibleHeadTemperatureResetsTheControllerAndEndsTheStart) {
 
 // The slide poll, then the controller lost: one program run, the fatal close at its end.
 TEST(Station, SlidePollShowsTheVisionWindowAndALostControllerClosesTheProgram) {
-    ForgetSettings();
+    DeleteSettingsKey();
     ASSERT_TRUE(SimOk(SimCommand("slide home")));
     TorvikProgram program("slide");
     ASSERT_TRUE(StartToHomeScreen(program, 60000));

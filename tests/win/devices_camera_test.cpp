@@ -1,7 +1,7 @@
 // The camera against the simulated one: start-up after power-on with the set-up packets and
 // the registry's white balance and aperture, the power guard, error and silent cameras, lamps.
 #include "tests/win/devices_fixture.h"
-#include "tests/win/station_registry.h"
+#include "tests/tools/win/settings_registry.h"
 
 namespace {
 

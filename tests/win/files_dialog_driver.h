@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/tools/files.h"
 #include "tests/tools/win/ui_driver.h"
 
 struct SeenDialog {
@@ -36,9 +37,6 @@ std::string WinePath(const std::string& unixPath);
 
 // A new empty folder under the temp folder; its path ends without a separator.
 std::string MakeScratchFolder(const char* name);
-
-std::string ReadWholeFile(const std::string& path);
-void WriteWholeFile(const std::string& path, const std::string& bytes);
 
 struct SeenBox {
     std::string Caption;

@@ -8,27 +8,21 @@
 #include "files_dialog_driver.h"
 #include "process/instruction_viewer.h"
 #include "process/process_files.h"
+#include "tests/tools/win/settings_registry.h"
 
 namespace {
 
 std::string Fixture(const char* name) { return WinePath(TORVIK_FIXTURES_DIR) + "\\" + name; }
 
 void SetViewerSetting(const std::string& value) {
-    HKEY key;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Quenmark\\Torvik", 0, nullptr, 0, KEY_WRITE, nullptr, &key,
-                              nullptr),
-              ERROR_SUCCESS);
-    RegSetValueExA(key, "InstructionViewer", 0, REG_BINARY, reinterpret_cast<const BYTE*>(value.c_str()),
-                   static_cast<DWORD>(value.size() + 1));
-    RegCloseKey(key);
+    ASSERT_TRUE(RawWrite("InstructionViewer", value.c_str(), static_cast<DWORD>(value.size() + 1)));
 }
 
 // The recorder's log once it has been written, or "" after timeoutMs.
 std::string WaitForLog(const std::string& path, DWORD timeoutMs) {
-    for (DWORD start = GetTickCount(); GetTickCount() - start < timeoutMs; Sleep(50)) {
-        std::string log = ReadWholeFile(path);
-        if (log.find("cwd=") != std::string::npos) return log;
-    }
+    std::string log;
+    if (WaitUntil([&] { return TryReadWholeFile(path, &log) && log.find("cwd=") != std::string::npos; }, timeoutMs))
+        return log;
     return "";
 }
 

@@ -9,7 +9,7 @@
 #include "link/station.h"
 #include "tests/win/link_fixture.h"
 #include "tests/win/station_frames.h"
-#include "tests/win/station_registry.h"
+#include "tests/tools/win/settings_registry.h"
 
 namespace {
 

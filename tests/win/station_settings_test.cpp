@@ -4,7 +4,8 @@
 
 #include "profile/display_defaults.h"
 #include "tests/win/link_fixture.h"
-#include "tests/win/station_registry.h"
+#include "app/settings_store.h"
+#include "tests/tools/win/settings_registry.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ std::vector<Expected> FirstRunValues() {
 DWORD ValueCount() {
     HKEY key;
     DWORD count = 0;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, SettingsKeyPath, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return 0;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSettingsKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return 0;
     RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count, nullptr, nullptr, nullptr,
                      nullptr);
     RegCloseKey(key);
