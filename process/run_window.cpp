@@ -4,6 +4,7 @@
 
 #include <commctrl.h>
 
+#include "link/link_state.h"
 #include "process/motion_service.h"
 
 RunWizardStateRecord RunWizardState;

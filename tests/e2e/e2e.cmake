@@ -31,3 +31,7 @@ target_compile_definitions(e2e_mainwindow PRIVATE TORVIK_FIXTURES_DIR="${CMAKE_S
 target_link_libraries(e2e_mainwindow PRIVATE psapi)
 e2e_scenario(e2e_notfound SOURCES ${E2E_DIR}/e2e_notfound_test.cpp
              SIM_ARGS --controller-port 4 --silent-port 1 --silent-port 2)
+e2e_scenario(e2e_files SOURCES ${E2E_DIR}/e2e_files_test.cpp)
+add_dependencies(e2e_files files_viewer_recorder)
+target_compile_definitions(e2e_files PRIVATE TORVIK_VIEWER_RECORDER="$<TARGET_FILE:files_viewer_recorder>"
+                           TORVIK_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures")
