@@ -21,7 +21,7 @@ std::vector<TranscriptLine> OnPort(const std::vector<TranscriptLine>& lines, int
 }
 
 TEST(Discovery, SilentAndAbsentPortsAreSkippedAndTheControllerIsFoundOnCom3) {
-    DeleteSettingsKey();
+    ForgetSettings();
     TorvikProgram program("discovery");
     ASSERT_TRUE(program.Start());
 

@@ -17,7 +17,7 @@ std::string ZPath(std::string unixPath) {
 // The file's whole text once it holds mark, or "" after timeoutMs.
 std::string WaitForFileWith(const std::string& path, const char* mark, DWORD timeoutMs) {
     std::string text;
-    WaitUntil([&] { text = ReadWholeFile(path); return text.find(mark) != std::string::npos; }, timeoutMs);
+    WaitUntil([&] { return TryReadWholeFile(path, &text) && text.find(mark) != std::string::npos; }, timeoutMs);
     return text.find(mark) != std::string::npos ? text : "";
 }
 

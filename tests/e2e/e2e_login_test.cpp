@@ -19,10 +19,10 @@ class Login : public ::testing::Test {
 protected:
     // A first run writes the default settings; then the station asks for a login.
     static void SetUpTestSuite() {
-        DeleteSettingsKey();
+        ForgetSettings();
         primed_ = RunOnceToHomeScreen("login_prime");
         u32 one = 1;
-        primed_ = primed_ && RawWrite("Operator", &one, sizeof one);
+        primed_ = primed_ && WriteSetting("Operator", &one, sizeof one);
     }
     void SetUp() override { ASSERT_TRUE(primed_) << "the first run did not reach the home screen"; }
 

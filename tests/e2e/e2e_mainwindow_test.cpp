@@ -20,20 +20,13 @@ const char kSystemError4[] = "System Error (4) - Please contact Technical Suppor
 const UINT MsgReadTemperatures = 1046, MsgGetVacuum = 1047;
 const int CmdProcessRun = 1000, CmdShowHomeScreen = 1100, IdmRunCurrent = 40011, IdmRunSelectNew = 40012;
 
-std::string Fixture(const char* name) {
-    std::string p = std::string("Z:") + TORVIK_FIXTURES_DIR + "/" + name;
-    for (char& c : p)
-        if (c == '/') c = '\\';
-    return p;
-}
-
-bool WriteU32Setting(const char* name, u32 value) { return RawWrite(name, &value, sizeof value); }
+bool WriteU32Setting(const char* name, u32 value) { return WriteSetting(name, &value, sizeof value); }
 
 // A 260-byte text value, as the program keeps its process paths.
 bool WritePathSetting(const char* name, const std::string& path) {
     char value[260] = {};
     strncpy(value, path.c_str(), sizeof value - 1);
-    return RawWrite(name, value, sizeof value);
+    return WriteSetting(name, value, sizeof value);
 }
 
 std::string PathSetting(const char* name) {
@@ -55,14 +48,14 @@ bool BackHome(TorvikProgram& program) {
 class MainWindow : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        DeleteSettingsKey();
+        ForgetSettings();
         primed_ = RunOnceToHomeScreen("mainwindow_prime");
     }
     void SetUp() override {
         ASSERT_TRUE(primed_) << "the first run did not reach the home screen";
         u32 noLogin = 0;
-        ASSERT_TRUE(RawWrite("Operator", &noLogin, sizeof noLogin));
-        ASSERT_TRUE(RawWrite("Language", "\0\0", 2));
+        ASSERT_TRUE(WriteSetting("Operator", &noLogin, sizeof noLogin));
+        ASSERT_TRUE(WriteSetting("Language", "\0\0", 2));
         ASSERT_TRUE(WriteU32Setting("ProcessAction", 2));
         ASSERT_TRUE(WritePathSetting("ProcessLastUsed", ""));
         ASSERT_TRUE(WriteU32Setting("PuffTime", 500));
@@ -116,7 +109,7 @@ bool WriteMarkedLibrary(const std::string& from, const std::string& to) {
 TEST_F(MainWindow, TheLanguageLibraryNamedByTheSettingServesTheTexts) {
     TorvikProgram program("language_40c");
     ASSERT_TRUE(WriteMarkedLibrary(program.FilePath("TvkRes409.dll"), program.FilePath("TvkRes40c.dll")));
-    ASSERT_TRUE(RawWrite("Language", "\x0c\x04", 2));
+    ASSERT_TRUE(WriteSetting("Language", "\x0c\x04", 2));
     ASSERT_NO_FATAL_FAILURE(StartToHomeScreen(program));
     EXPECT_TRUE(ModuleLoaded(program, "TvkRes40c.dll"));
     EXPECT_FALSE(ModuleLoaded(program, "TvkRes409.dll"));
@@ -135,7 +128,7 @@ TEST_F(MainWindow, TheUsersLanguageAndThenTheProgramsOwnResources) {
         ASSERT_TRUE(ExitFromMenu(program, 15000));
     }
     // A library that is not there: the program's own resources, menu and all, without a word.
-    ASSERT_TRUE(RawWrite("Language", "\x07\x04", 2));
+    ASSERT_TRUE(WriteSetting("Language", "\x07\x04", 2));
     TorvikProgram program("language_none");
     ASSERT_TRUE(DeleteFileA(program.FilePath("TvkRes409.dll").c_str()));
     ASSERT_NO_FATAL_FAILURE(StartToHomeScreen(program));
@@ -178,7 +171,7 @@ TEST_F(MainWindow, ReadingsAreRefusedWhileStartingAndServedAfterwards) {
     TorvikProgram program("readings");
     ASSERT_TRUE(WriteWholeFile(program.FilePath("Tvk.dat"), UserFileWithEngineer("anna", "tulip7")));
     u32 login = 1;
-    ASSERT_TRUE(RawWrite("Operator", &login, sizeof login));
+    ASSERT_TRUE(WriteSetting("Operator", &login, sizeof login));
     ASSERT_TRUE(SimOk(SimCommand("temp 7 210")));
     ASSERT_TRUE(SimOk(SimCommand("vacuum 321")));
     ASSERT_TRUE(program.Start());
@@ -192,7 +185,7 @@ TEST_F(MainWindow, ReadingsAreRefusedWhileStartingAndServedAfterwards) {
     }
     EXPECT_TRUE(FramesOf(TranscriptSince("starting"), "in").empty());
     program.Kill();
-    ASSERT_TRUE(RawWrite("Operator", "\0\0\0\0", 4));
+    ASSERT_TRUE(WriteSetting("Operator", "\0\0\0\0", 4));
 
     TorvikProgram served("readings_served");
     ASSERT_NO_FATAL_FAILURE(StartToHomeScreen(served));
@@ -275,7 +268,7 @@ TEST_F(MainWindow, ProcessRunFromTheMenuAndTheButtonWhenNothingLoads) {
 TEST_F(MainWindow, SelectNewLoadsTheChosenProcess) {
     TorvikProgram program("run_select_new");
     const std::string path = program.FilePath("Bga.torvik");
-    ASSERT_TRUE(WriteWholeFile(path, ReadWholeFile(Fixture("process_v2.torvik"))));
+    ASSERT_TRUE(WriteWholeFile(path, ReadWholeFile(FixturePath("process_v2.torvik"))));
     ASSERT_NO_FATAL_FAILURE(StartToHomeScreen(program));
     PostMessageA(program.MainWindow(), WM_COMMAND, IdmRunSelectNew, 0);
     UiBox open;
@@ -296,12 +289,12 @@ TEST_F(MainWindow, TheButtonLoadsTheLastOrTheDefaultProcessWithoutAsking) {
         SCOPED_TRACE(c.scenario);
         TorvikProgram program(c.scenario);
         const std::string path = program.FilePath("Bga.torvik");
-        ASSERT_TRUE(WriteWholeFile(path, ReadWholeFile(Fixture("process_v2.torvik"))));
+        ASSERT_TRUE(WriteWholeFile(path, ReadWholeFile(FixturePath("process_v2.torvik"))));
         ASSERT_TRUE(WriteU32Setting("ProcessAction", c.action));
         ASSERT_TRUE(WritePathSetting("ProcessDefault", c.pickDefault ? path : ""));
         ASSERT_TRUE(WritePathSetting("ProcessLastUsed", c.pickDefault ? "C:\\other.torvik" : path));
         ASSERT_NO_FATAL_FAILURE(StartToHomeScreen(program));
-        if (c.pickDefault) RawDelete("PuffTime");
+        if (c.pickDefault) DeleteSetting("PuffTime");
         PostMessageA(program.MainWindow(), WM_COMMAND, CmdProcessRun, 0);
         if (c.pickDefault) {
             // A lost puff time is reported and 500 ms taken; the run goes on.

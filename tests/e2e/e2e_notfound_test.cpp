@@ -47,7 +47,7 @@ bool Checked(HWND dlg, int id) {
 class NotFound : public ::testing::Test {
 protected:
     void SetUp() override {
-        DeleteSettingsKey();
+        ForgetSettings();
         ASSERT_TRUE(SimOk(SimCommand("fault silent")));
     }
     void TearDown() override { SimCommand("fault clear"); }

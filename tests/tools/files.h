@@ -46,3 +46,17 @@ inline bool WriteWholeFile(const std::string& path, const void* data, size_t siz
 inline bool WriteWholeFile(const std::string& path, const std::string& bytes) {
     return WriteWholeFile(path, bytes.data(), bytes.size());
 }
+
+#ifdef TORVIK_FIXTURES_DIR
+// A committed fixture (tests/fixtures, see its README), as this side of the build reaches it:
+// under Wine through drive Z:.
+inline std::string FixturePath(const char* name) {
+    std::string path = std::string(TORVIK_FIXTURES_DIR) + "/" + name;
+#ifdef _WIN32
+    path = "Z:" + path;
+    for (char& c : path)
+        if (c == '/') c = '\\';
+#endif
+    return path;
+}
+#endif

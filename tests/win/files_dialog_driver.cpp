@@ -4,24 +4,12 @@
 #include <cstdio>
 
 namespace {
-struct Search {
-    HWND Except;
-    bool BoxesOnly;
-    HWND Found;
-};
-
-BOOL CALLBACK FindDialog(HWND window, LPARAM param) {
-    Search* s = reinterpret_cast<Search*>(param);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(window, &pid);
-    char cls[16];
-    if (pid == GetCurrentProcessId() && window != s->Except && IsWindowVisible(window) &&
-        GetClassNameA(window, cls, sizeof cls) && lstrcmpA(cls, "#32770") == 0 &&
-        !(s->BoxesOnly && GetDlgItem(window, 0x470))) {
-        s->Found = window;
-        return FALSE;
-    }
-    return TRUE;
+// A visible dialog of this process other than except; with boxesOnly, no file dialog (those
+// list their file types).
+HWND FindDialog(HWND except, bool boxesOnly) {
+    for (const UiBox& b : OpenBoxes(GetCurrentProcessId()))
+        if (b.Handle != except && !(boxesOnly && GetDlgItem(b.Handle, 0x470))) return b.Handle;
+    return nullptr;
 }
 
 std::string TextOf(HWND window) {
@@ -41,15 +29,14 @@ bool Settled(HWND dialog) {
 }  // namespace
 
 static HWND WaitFor(DWORD timeoutMs, HWND except, bool boxesOnly) {
-    DWORD start = GetTickCount();
-    do {
-        Search s = {except, boxesOnly, nullptr};
-        EnumWindows(FindDialog, reinterpret_cast<LPARAM>(&s));
-        if (s.Found && WaitUntil([&] { return !IsWindow(s.Found) || Settled(s.Found); }, 5000) && IsWindow(s.Found))
-            return s.Found;
-        Sleep(timeoutMs < 20 ? timeoutMs : 20);
-    } while (GetTickCount() - start < timeoutMs);
-    return nullptr;
+    HWND found = nullptr;
+    bool settled = WaitUntil(
+        [&] {
+            found = FindDialog(except, boxesOnly);
+            return found && WaitUntil([&] { return !IsWindow(found) || Settled(found); }, 5000) && IsWindow(found);
+        },
+        timeoutMs);
+    return settled ? found : nullptr;
 }
 
 HWND WaitForDialog(DWORD timeoutMs, HWND except) { return WaitFor(timeoutMs, except, false); }

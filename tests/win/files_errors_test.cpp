@@ -21,8 +21,6 @@ const char FileError1[] = "File Error (1) - Please see the Troubleshooting Secti
 const char FileError3[] = "File Error (3) - Please see the Troubleshooting Section of the Operator's Manual.";
 const char SystemError5[] = "System Error (5) - Please contact Technical Support.";
 
-std::string Fixture(const char* name) { return WinePath(TORVIK_FIXTURES_DIR) + "\\" + name; }
-
 // Runs call on this thread, with prelude (driving a file dialog, say) and then the box
 // answering on a helper thread.
 template <typename Call, typename Prelude>
@@ -93,7 +91,7 @@ struct FailingWrites {
 
 TEST(ProcessFileErrors, BrokenFilesShowTheirBoxesAndChangeNothing) {
     const std::string folder = MakeScratchFolder("broken");
-    const std::string v2 = ReadWholeFile(Fixture("process_v2.torvik"));
+    const std::string v2 = ReadWholeFile(FixturePath("process_v2.torvik"));
     ASSERT_EQ(v2.size(), 28816u);
     struct Case {
         const char* what;
@@ -101,7 +99,7 @@ TEST(ProcessFileErrors, BrokenFilesShowTheirBoxesAndChangeNothing) {
         std::vector<std::string> boxes;
     };
     const Case cases[] = {
-        {"unknown version", ReadWholeFile(Fixture("process_v7.torvik")), {SystemError5, FileError1}},
+        {"unknown version", ReadWholeFile(FixturePath("process_v7.torvik")), {SystemError5, FileError1}},
         {"cut after the steps", v2.substr(0, 28804), {FileError1}},
         {"cut inside the header", v2.substr(0, 200), {FileError1}},
         {"missing file", "", {FileError1}},
@@ -145,7 +143,7 @@ TEST(ProcessFileErrors, GoodFilesReadWithoutABoxAndSetTheLiveValues) {
         auto steps = std::make_unique<ProcessStep[]>(ProcessStepCount);
         u32 result = 0;
         std::vector<SeenBox> boxes =
-            BoxesOf([&] { return ReadProcessFile(Fixture(c.file).c_str(), header.get(), steps.get()); }, &result);
+            BoxesOf([&] { return ReadProcessFile(FixturePath(c.file).c_str(), header.get(), steps.get()); }, &result);
         EXPECT_EQ(result, 1u);
         EXPECT_TRUE(boxes.empty()) << boxes[0].Text;
         EXPECT_STREQ(header->PcbDescription, "Controller board rev C");
@@ -159,7 +157,7 @@ TEST(ProcessFileErrors, GoodFilesReadWithoutABoxAndSetTheLiveValues) {
 TEST(ProcessFileErrors, AFailedSaveKeepsTheOldFile) {
     const std::string folder = MakeScratchFolder("failsave");
     const std::string path = folder + "\\Keep.torvik";
-    const std::string old = ReadWholeFile(Fixture("process_v2.torvik"));
+    const std::string old = ReadWholeFile(FixturePath("process_v2.torvik"));
     WriteWholeFile(path, old);
     memset(&CurrentProcess, 0, sizeof CurrentProcess);
     strcpy(CurrentProcess.Header.FileName, "Before.torvik");
@@ -179,7 +177,7 @@ TEST(ProcessFileErrors, AFailedSaveKeepsTheOldFile) {
 
 TEST(ProfileFileErrors, FailedWritesKeepTheOldFileAndReport) {
     const std::string folder = MakeScratchFolder("failprofile");
-    const std::string old = ReadWholeFile(Fixture("profile_export.profile"));
+    const std::string old = ReadWholeFile(FixturePath("profile_export.profile"));
     OwnedProfileState state;
     state.Header->Version = 2;
     char title[255] = "";
@@ -230,8 +228,8 @@ TEST(ProfileFileErrors, AShortProfileIsRefused) {
     const std::string folder = MakeScratchFolder("badprofile");
     struct Case { const char* what; std::string bytes; };
     const Case cases[] = {
-        {"1000 bytes", ReadWholeFile(Fixture("profile_short.profile"))},
-        {"one byte short", ReadWholeFile(Fixture("profile_export.profile")).substr(0, 77323)},
+        {"1000 bytes", ReadWholeFile(FixturePath("profile_short.profile"))},
+        {"one byte short", ReadWholeFile(FixturePath("profile_export.profile")).substr(0, 77323)},
         {"empty", ""},
     };
     for (const Case& c : cases) {
@@ -258,7 +256,7 @@ TEST(ProfileFileErrors, ALaterVersionsLongerProfileImportsWithoutABox) {
     char title[255] = "";
     OwnedProfileState state;
     std::vector<SeenBox> boxes = BoxesOf([&] { return ReadProfileFile(state.get(), title, sizeof title); }, &result,
-                                         Choose(Fixture("profile_long.profile")));
+                                         Choose(FixturePath("profile_long.profile")));
     EXPECT_EQ(result, 1u);
     EXPECT_TRUE(boxes.empty()) << boxes[0].Text;
     EXPECT_STREQ(title, "profile_long.profile");

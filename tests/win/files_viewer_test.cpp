@@ -12,10 +12,8 @@
 
 namespace {
 
-std::string Fixture(const char* name) { return WinePath(TORVIK_FIXTURES_DIR) + "\\" + name; }
-
 void SetViewerSetting(const std::string& value) {
-    ASSERT_TRUE(RawWrite("InstructionViewer", value.c_str(), static_cast<DWORD>(value.size() + 1)));
+    ASSERT_TRUE(WriteSetting("InstructionViewer", value.c_str(), static_cast<DWORD>(value.size() + 1)));
 }
 
 // The recorder's log once it has been written, or "" after timeoutMs.
@@ -40,7 +38,7 @@ TEST(InstructionViewer, StartsTheSetViewerWithTheDocumentAsOneArgument) {
     const std::string folder = MakeScratchFolder("my jobs");
     const std::string log = folder + "\\viewer.log";
     SetEnvironmentVariableA("TORVIK_VIEWER_LOG", log.c_str());
-    WriteWholeFile(folder + "\\Bga Job.torvik", ReadWholeFile(Fixture("process_v2.torvik")));
+    WriteWholeFile(folder + "\\Bga Job.torvik", ReadWholeFile(FixturePath("process_v2.torvik")));
     WriteWholeFile(folder + "\\Bga Job.pdf", "%PDF-1.4");
     struct Case { const char* what; std::string setting; };
     const Case cases[] = {
@@ -62,7 +60,7 @@ TEST(InstructionViewer, NoDocumentNoViewer) {
     const std::string log = folder + "\\viewer.log";
     SetEnvironmentVariableA("TORVIK_VIEWER_LOG", log.c_str());
     SetViewerSetting(WinePath(TORVIK_VIEWER_RECORDER));
-    WriteWholeFile(folder + "\\Plain.torvik", ReadWholeFile(Fixture("process_v2.torvik")));
+    WriteWholeFile(folder + "\\Plain.torvik", ReadWholeFile(FixturePath("process_v2.torvik")));
     EXPECT_EQ(OpenThroughDialog(folder + "\\Plain.torvik"), 1u);
     EXPECT_EQ(std::string(AppState.InstructionPdfPath), folder + "\\Plain.pdf");
     EXPECT_EQ(WaitForLog(log, 1500), "");

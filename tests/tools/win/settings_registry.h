@@ -29,7 +29,7 @@ inline RawValue RawRead(const char* name) {
     return v;
 }
 
-inline bool RawWrite(const char* name, const void* data, DWORD size) {
+inline bool WriteSetting(const char* name, const void* data, DWORD size) {
     HKEY key;
     if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kSettingsKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
                         nullptr) != ERROR_SUCCESS)
@@ -39,7 +39,7 @@ inline bool RawWrite(const char* name, const void* data, DWORD size) {
     return ok;
 }
 
-inline void RawDelete(const char* name) {
+inline void DeleteSetting(const char* name) {
     HKEY key;
     if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSettingsKey, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
     RegDeleteValueA(key, name);
@@ -47,7 +47,14 @@ inline void RawDelete(const char* name) {
 }
 
 // A machine that has never run the program.
-inline void DeleteSettingsKey() { RegDeleteTreeA(HKEY_LOCAL_MACHINE, kSettingsKey); }
+inline void ForgetSettings() { RegDeleteTreeA(HKEY_LOCAL_MACHINE, kSettingsKey); }
+
+// A value's bytes as the program stores them (binary); false when it is missing.
+inline bool ReadSetting(const char* name, std::string* bytes) {
+    RawValue v = RawRead(name);
+    bytes->assign(v.Bytes.begin(), v.Bytes.end());
+    return v.Present;
+}
 
 inline std::vector<unsigned char> U32Bytes(unsigned v) {
     return {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8), static_cast<unsigned char>(v >> 16),
