@@ -47,15 +47,22 @@ inline bool WriteWholeFile(const std::string& path, const std::string& bytes) {
     return WriteWholeFile(path, bytes.data(), bytes.size());
 }
 
+#ifdef _WIN32
+// A path of the build machine as Wine shows it, on drive Z:.
+inline std::string WinePath(const std::string& unixPath) {
+    std::string path = "Z:" + unixPath;
+    for (char& c : path)
+        if (c == '/') c = '\\';
+    return path;
+}
+#endif
+
 #ifdef TORVIK_FIXTURES_DIR
-// A committed fixture (tests/fixtures, see its README), as this side of the build reaches it:
-// under Wine through drive Z:.
+// A committed fixture (tests/fixtures, see its README), as this side of the build reaches it.
 inline std::string FixturePath(const char* name) {
     std::string path = std::string(TORVIK_FIXTURES_DIR) + "/" + name;
 #ifdef _WIN32
-    path = "Z:" + path;
-    for (char& c : path)
-        if (c == '/') c = '\\';
+    path = WinePath(path);
 #endif
     return path;
 }

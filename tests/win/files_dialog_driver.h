@@ -32,9 +32,6 @@ std::string BoxText(HWND box);
 // Presses a button (IDOK, IDCANCEL, IDYES, IDNO) of a dialog or box.
 void PressButton(HWND dialog, int id);
 
-// Unix path from the build, as Wine shows it on drive Z:.
-std::string WinePath(const std::string& unixPath);
-
 // A new empty folder under the temp folder; its path ends without a separator.
 std::string MakeScratchFolder(const char* name);
 

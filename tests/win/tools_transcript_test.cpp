@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "tests/tools/files.h"
 #include "tests/tools/win/transcript.h"
 
 namespace {
@@ -17,7 +18,7 @@ class TranscriptReader : public ::testing::Test {
 protected:
     void SetUp() override {
         unix_ = "/tmp/torvik-transcript-" + std::to_string(GetCurrentProcessId()) + ".jsonl";
-        FILE* f = fopen(("Z:" + Windows(unix_)).c_str(), "wb");
+        FILE* f = fopen(WinePath(unix_).c_str(), "wb");
         ASSERT_NE(f, nullptr);
         fputs("{\"t\":0.1,\"port\":1,\"dir\":\"in\",\"hex\":\"06 00 FA\",\"op\":6,\"meaning\":\"read digital inputs\"}\n"
               "{\"t\":0.2,\"event\":\"mark\",\"text\":\"here\"}\n"
@@ -29,12 +30,8 @@ protected:
         Use(unix_.c_str());
     }
     void TearDown() override {
-        DeleteFileA(("Z:" + Windows(unix_)).c_str());
+        DeleteFileA(WinePath(unix_).c_str());
         Use("");
-    }
-    static std::string Windows(std::string p) {
-        for (char& c : p) c = c == '/' ? '\\' : c;
-        return p;
     }
     static void Use(const char* path) {
         std::string assignment = std::string("TORVIK_SIM_TRANSCRIPT=") + path;

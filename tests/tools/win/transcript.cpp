@@ -6,13 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace {
+#include "tests/tools/files.h"
 
-std::string WindowsPath(const char* unixPath) {
-    std::string p = "Z:";
-    for (const char* c = unixPath; *c; ++c) p += *c == '/' ? '\\' : *c;
-    return p;
-}
+namespace {
 
 // The value of "key": a string (with its escapes undone) or a bare number.
 bool Field(const std::string& json, const char* key, std::string* value) {
@@ -63,7 +59,7 @@ std::vector<TranscriptLine> ReadTranscript() {
         ADD_FAILURE() << "TORVIK_SIM_TRANSCRIPT is not set: no transcript to read";
         return lines;
     }
-    FILE* f = fopen(WindowsPath(path).c_str(), "rb");
+    FILE* f = fopen(WinePath(path).c_str(), "rb");
     if (!f) {
         ADD_FAILURE() << "the transcript " << path << " cannot be read";
         return lines;
