@@ -8,6 +8,7 @@ enum : UINT {
     MsgLoadVisionSettings = 1027,
     MsgClearProfile = 1028,
     MsgProfilePhase = 1029,
+    MsgProfileStopped = 1029,   // the same number, to the profile window
     MsgStoreZones = 1030,
     MsgLoadZones = 1031,
     MsgStartProfileRun = 1032,
@@ -17,6 +18,7 @@ enum : UINT {
     MsgWizardClosed = 1036,
     MsgNoCommPort = 1037,
     MsgBusy = 1038,
+    MsgFocusFirst = 1039,
     MsgGetJogDistance = 1040,
     MsgShowPanelControls = 1041,
     MsgHidePanelControls = 1042,
