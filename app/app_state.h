@@ -8,21 +8,30 @@
 
 #include "app/types.h"
 
-// Handles of the main window and the long-lived child windows, the language resource module
-// and the GUI character metrics used for all layouts.
+// Handles of the main window, its home-screen controls and the long-lived child windows, the
+// program's own and the language resource module, and the GUI character metrics used for all
+// layouts. Written on the GUI thread while the windows are created; read everywhere after.
 struct AppWindowsRecord {
-    HWND MainWindowHandle;
-    HWND InstructionWindow;
-    HWND ProfileWindow;
-    HWND CalibrationWindow;   // the placeholder banner shown during calibrations
-    HWND VisionWindow;
-    HWND VisionPanel;
-    HWND RunWindow;
-    HWND SetupWindow;
-    HWND CalWizardWindow;
+    HINSTANCE ProgramModule;
     HMODULE ResourceModule;   // language library, or the program's own module
-    int CharWidth;
-    int CharHeight;
+    HWND MainWindowHandle;    // 0 until the main window's creation has returned
+    int GuiCharWidth;
+    int GuiCharHeight;
+    HWND RunButtonHandle;
+    HWND SetupButtonHandle;
+    HWND SystemSetupButtonHandle;
+    HWND ProfileRadioHandle;
+    HWND VisionRadioHandle;
+    HWND ModeNoticeHandle;
+    HWND InstructionWindowHandle;
+    HWND ProfileWindowHandle;
+    HWND ProfileClWindowHandle;   // the placeholder shown during calibrations without a graph
+    HWND VisionWindowHandle;
+    HWND VisionPanelHandle;
+    HWND RunWindowHandle;
+    HWND SetupWindowHandle;
+    HWND CalWindowHandle;
+    HWND FocusedControl;      // the wizard control that had the focus last
 };
 extern AppWindowsRecord AppWindows;
 
@@ -41,7 +50,12 @@ struct AppStateRecord {
     u32 PreheaterType;       // 0 large, 1 small
     u32 ExistingProcessOpen;
     char InstructionPdfPath[MAX_PATH];
-    char StartDirectory[MAX_PATH];   // the working directory at program start
+    char StartDirectory[256];        // the working directory at program start
+    STARTUPINFOA ViewerStartupInfo;  // the program's own, trimmed for the viewers it starts
+    PROCESS_INFORMATION ViewerProcessInfo;  // of the last viewer started
+    BOOL SelectionFadeSaved;         // the menu fade was on when a menu opened
+    u32 CalViewActive;               // 1 while the calibration placeholder stands for the graph
+    u32 MainsSelectInput;            // input 6 as last read: the reflow head's air-flow set
     u32 BlowersOn;
     u32 m_HeatersOffTime;
     u32 StartupTick;         // tick count when the station part of the start-up began
@@ -60,6 +74,8 @@ struct AppSettingsRecord {
     u32 Nitrogen;
     u16 Language;
     u32 ProcessAction;
+    u32 RawData;
+    u32 TCCorrection;
 };
 extern AppSettingsRecord AppSettings;
 
@@ -81,10 +97,10 @@ extern LinkStateRecord LinkState;
 
 // Latest readings and the shifts and corrections applied to them.
 struct TemperatureStateRecord {
-    f32 Readings[15];
+    f32 CurrentReadings[15];
     f32 TcShifts[5];
     f32 CjOffset;
-    f32 PreheatCorrections[5];
-    f32 ReflowCorrections[5];
+    i32 PreheatCorrections[5];   // degrees C per zone; element 4 is 0
+    i32 ReflowCorrections[5];
 };
 extern TemperatureStateRecord TemperatureState;

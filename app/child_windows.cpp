@@ -1,6 +1,6 @@
-// The long-lived child windows of the home screen that have no Part of their own yet
-// (instruction, profile, vision), and the calibration banner that stands in for the profile
-// window during calibrations that do not use the graph.
+// The long-lived child windows of the home screen that are still bare (instruction, profile,
+// vision), and the calibration banner that stands in for the profile window during
+// calibrations that do not use the graph.
 #include "app/child_windows.h"
 
 #include "app/app_state.h"
@@ -22,7 +22,7 @@ void CreateWizardWindows(HWND instruction) {
     RegisterRunWindowClass(AppWindows.ResourceModule);
     RECT rc;
     GetClientRect(instruction, &rc);
-    AppWindows.RunWindow = CreateWindowExA(0, "RunWindowClass", "", WS_CHILD | WS_DLGFRAME, 0, 0, rc.right,
+    AppWindows.RunWindowHandle = CreateWindowExA(0, "RunWindowClass", "", WS_CHILD | WS_DLGFRAME, 0, 0, rc.right,
                                            rc.bottom, instruction, nullptr, AppWindows.ResourceModule, nullptr);
 }
 

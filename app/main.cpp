@@ -26,7 +26,7 @@ void LoadLanguageLibrary(LANGID userLanguage) {
     HMODULE library = nullptr;
     if (ProgramFilePath(name, path, sizeof path))
         library = LoadLibraryA(path);
-    AppWindows.ResourceModule = library ? library : MainWindow.ProgramModule;
+    AppWindows.ResourceModule = library ? library : AppWindows.ProgramModule;
 }
 
 }  // namespace
@@ -34,15 +34,15 @@ void LoadLanguageLibrary(LANGID userLanguage) {
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     RECT work;
     SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
-    MainWindow.ProgramModule = instance;
+    AppWindows.ProgramModule = instance;
     LANGID userLanguage = GetUserDefaultLangID();
 
-    GetStartupInfoA(&MainWindow.ViewerStartupInfo);
-    MainWindow.ViewerStartupInfo.lpReserved = nullptr;
-    MainWindow.ViewerStartupInfo.lpDesktop = nullptr;
-    ZeroMemory(&MainWindow.ViewerStartupInfo.lpTitle,
+    GetStartupInfoA(&AppState.ViewerStartupInfo);
+    // The viewers start on the program's desktop and with nothing else of how it was started.
+    AppState.ViewerStartupInfo.lpReserved = nullptr;
+    ZeroMemory(&AppState.ViewerStartupInfo.lpTitle,
                sizeof(STARTUPINFOA) - offsetof(STARTUPINFOA, lpTitle));
-    GetCurrentDirectoryA(sizeof MainWindow.StartDirectory, MainWindow.StartDirectory);
+    GetCurrentDirectoryA(sizeof AppState.StartDirectory, AppState.StartDirectory);
 
     u32 size = sizeof AppSettings.Language;
     ReadRegistryValue("Language", &AppSettings.Language, &size);

@@ -16,7 +16,9 @@
 
 const char kProgramVersion[] = "2.03.25";
 
-MainWindowRecord MainWindow;
+// The readings of the last temperature request; the vacuum request answers from it. Written
+// only on the GUI thread, by that request.
+static f32 TemperatureSnapshot[15];
 WizardKeyProc WizardKeyProcs[4];
 
 void FormatMainTitle(char* title, int size) {
@@ -38,7 +40,7 @@ HWND CreateHomeButton(HWND parent, UINT textId, int id, DWORD style, int x, int 
     LoadText(textId, text, sizeof text);
     HWND button = CreateWindowExA(0, "BUTTON", text, WS_CHILD | style, x, y, w, h, parent,
                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                                  MainWindow.ProgramModule, nullptr);
+                                  AppWindows.ProgramModule, nullptr);
     SendMessageA(button, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), 0);
     return button;
 }
@@ -72,12 +74,12 @@ void EnableFileItems(UINT flags) {
 }
 
 BOOL OnClose(HWND hwnd) {
-    if (!AppState.FatalError.load() && MainWindow.ModeNoticeHandle &&
-        IsWindowVisible(MainWindow.ModeNoticeHandle)) {
+    if (!AppState.FatalError.load() && AppWindows.ModeNoticeHandle &&
+        IsWindowVisible(AppWindows.ModeNoticeHandle)) {
         char notice[128];
         char format[256];
         char text[400];
-        GetWindowTextA(MainWindow.ModeNoticeHandle, notice, sizeof notice);
+        GetWindowTextA(AppWindows.ModeNoticeHandle, notice, sizeof notice);
         LoadText(IDS_FINISH_BEFORE_CLOSE, format, sizeof format);
         snprintf(text, sizeof text, format, notice);
         MessageBoxA(hwnd, text, notice, MB_OK | MB_ICONEXCLAMATION);
@@ -108,11 +110,11 @@ void OnMenuSelect(WPARAM wParam, LPARAM lParam) {
     if (LOWORD(wParam) == 1 && (flags & MF_MOUSESELECT)) {
         BOOL fade = FALSE;
         SystemParametersInfoA(SPI_GETSELECTIONFADE, 0, &fade, 0);
-        MainWindow.SelectionFadeSaved = fade;
+        AppState.SelectionFadeSaved = fade;
         if (fade) SystemParametersInfoA(SPI_SETSELECTIONFADE, 0, reinterpret_cast<void*>(FALSE), 0);
-    } else if (flags == 0xFFFF && lParam == 0 && MainWindow.SelectionFadeSaved) {
+    } else if (flags == 0xFFFF && lParam == 0 && AppState.SelectionFadeSaved) {
         SystemParametersInfoA(SPI_SETSELECTIONFADE, 0, reinterpret_cast<void*>(TRUE), 0);
-        MainWindow.SelectionFadeSaved = FALSE;
+        AppState.SelectionFadeSaved = FALSE;
     }
 }
 
@@ -129,7 +131,7 @@ void OnBusy(HWND hwnd, WPARAM on) {
 }
 
 void ForwardToProfileWindow(WPARAM wParam, LPARAM lParam) {
-    if (AppWindows.ProfileWindow) SendMessageA(AppWindows.ProfileWindow, WM_COMMAND, wParam, lParam);
+    if (AppWindows.ProfileWindowHandle) SendMessageA(AppWindows.ProfileWindowHandle, WM_COMMAND, wParam, lParam);
 }
 
 void OnCommand(HWND hwnd, WPARAM wParam, LPARAM lParam) {
@@ -143,10 +145,10 @@ void OnCommand(HWND hwnd, WPARAM wParam, LPARAM lParam) {
         if (AppState.CalibrationType) BeginCalibration();
         break;
     case CmdProfileRadio:
-        if (AppWindows.VisionWindow) ShowWindow(AppWindows.VisionWindow, SW_HIDE);
+        if (AppWindows.VisionWindowHandle) ShowWindow(AppWindows.VisionWindowHandle, SW_HIDE);
         break;
     case CmdVisionRadio:
-        if (AppWindows.VisionWindow) ShowWindow(AppWindows.VisionWindow, SW_SHOW);
+        if (AppWindows.VisionWindowHandle) ShowWindow(AppWindows.VisionWindowHandle, SW_SHOW);
         break;
     case CmdShowHomeScreen: ShowHomeScreen(); break;
     case IDM_EXPORT_PROFILE: case IDM_TIME_PROFILE_ELAPSED: case IDM_TIME_PROFILE_REMAINING:
@@ -170,29 +172,29 @@ void OnCommand(HWND hwnd, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 void CreateHomeScreen(HWND hwnd) {
-    const int cw = AppWindows.CharWidth;
-    const int ch = AppWindows.CharHeight;
+    const int cw = AppWindows.GuiCharWidth;
+    const int ch = AppWindows.GuiCharHeight;
     const int bw = 22 * cw;
     const int bh = (5 * ch) / 2;
-    MainWindow.RunButtonHandle =
+    AppWindows.RunButtonHandle =
         CreateHomeButton(hwnd, IDS_PROCESS_RUN, CmdProcessRun, WS_VISIBLE | BS_PUSHBUTTON, 5, 5, bw, bh);
-    MainWindow.SetupButtonHandle = CreateHomeButton(hwnd, IDS_PROCESS_SETUP, CmdProcessSetup,
+    AppWindows.SetupButtonHandle = CreateHomeButton(hwnd, IDS_PROCESS_SETUP, CmdProcessSetup,
                                                     WS_VISIBLE | BS_PUSHBUTTON, 5, 5 + bh, bw, bh);
-    MainWindow.SystemSetupButtonHandle = CreateHomeButton(
+    AppWindows.SystemSetupButtonHandle = CreateHomeButton(
         hwnd, IDS_SYSTEM_SETUP, CmdSystemSetup, WS_VISIBLE | BS_PUSHBUTTON, 5, 5 + 2 * bh, bw, bh);
-    MainWindow.ProfileRadioHandle =
+    AppWindows.ProfileRadioHandle =
         CreateHomeButton(hwnd, IDS_PROFILE, CmdProfileRadio, WS_VISIBLE | BS_AUTORADIOBUTTON | BS_BOTTOM,
                          5, 5 + 3 * bh, 11 * cw, 2 * ch);
-    MainWindow.VisionRadioHandle =
+    AppWindows.VisionRadioHandle =
         CreateHomeButton(hwnd, IDS_VISION, CmdVisionRadio, WS_VISIBLE | BS_AUTORADIOBUTTON | BS_BOTTOM,
                          5 + 11 * cw, 5 + 3 * bh, 11 * cw, 2 * ch);
-    SendMessageA(MainWindow.ProfileRadioHandle, BM_SETCHECK, BST_CHECKED, 0);
+    SendMessageA(AppWindows.ProfileRadioHandle, BM_SETCHECK, BST_CHECKED, 0);
 
     char notice[128];
     LoadText(IDS_HOMING_HEAD, notice, sizeof notice);
-    MainWindow.ModeNoticeHandle = CreateWindowExA(0, "STATIC", notice, WS_CHILD | SS_CENTER, 5, 5 + bh, bw,
-                                                  2 * bh, hwnd, nullptr, MainWindow.ProgramModule, nullptr);
-    SendMessageA(MainWindow.ModeNoticeHandle, WM_SETFONT,
+    AppWindows.ModeNoticeHandle = CreateWindowExA(0, "STATIC", notice, WS_CHILD | SS_CENTER, 5, 5 + bh, bw,
+                                                  2 * bh, hwnd, nullptr, AppWindows.ProgramModule, nullptr);
+    SendMessageA(AppWindows.ModeNoticeHandle, WM_SETFONT,
                  reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), 0);
 
     RegisterChildClass("ProfileWindowClass", ProfileWindowProc, CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS,
@@ -207,37 +209,36 @@ void CreateHomeScreen(HWND hwnd) {
     const int W = client.right;
     const int H = client.bottom;
     const int top = 3 * bh + 2 * ch + 10;
-    AppWindows.InstructionWindow =
+    AppWindows.InstructionWindowHandle =
         CreateChild(hwnd, "InstructionWindowClass", 0, TRUE, bw + 10, 5, W - (bw + 10) - 5, top - 10);
     HWND profile = CreateChild(hwnd, "ProfileWindowClass", WS_CLIPCHILDREN, TRUE, 5, top, W - 10, H - top - 5);
-    AppWindows.ProfileWindow = profile;
-    MainWindow.ProfileClWindowHandle =
+    AppWindows.ProfileWindowHandle = profile;
+    AppWindows.ProfileClWindowHandle =
         CreateChild(hwnd, "ProfileClWindowClass", WS_CLIPCHILDREN, FALSE, 5, top, W - 10, H - top - 5);
-    AppWindows.CalibrationWindow = MainWindow.ProfileClWindowHandle;
-    AppWindows.VisionWindow = CreateChild(hwnd, "VisionWindowClass", 0, FALSE, 5, top, W - 10, H - top - 5);
+    AppWindows.VisionWindowHandle = CreateChild(hwnd, "VisionWindowClass", 0, FALSE, 5, top, W - 10, H - top - 5);
 }
 
 void EnterWizardMode() {
     EnableFileItems(MF_GRAYED);
-    ShowWindow(MainWindow.RunButtonHandle, SW_HIDE);
-    ShowWindow(MainWindow.SetupButtonHandle, SW_HIDE);
-    ShowWindow(MainWindow.SystemSetupButtonHandle, SW_HIDE);
-    ShowWindow(MainWindow.ModeNoticeHandle, SW_SHOW);
+    ShowWindow(AppWindows.RunButtonHandle, SW_HIDE);
+    ShowWindow(AppWindows.SetupButtonHandle, SW_HIDE);
+    ShowWindow(AppWindows.SystemSetupButtonHandle, SW_HIDE);
+    ShowWindow(AppWindows.ModeNoticeHandle, SW_SHOW);
 }
 
 void ShowHomeScreen() {
     SetMainTitle(AppWindows.MainWindowHandle);
     EnableFileItems(MF_ENABLED);
-    ShowWindow(MainWindow.ModeNoticeHandle, SW_HIDE);
-    ShowWindow(MainWindow.RunButtonHandle, SW_SHOW);
-    ShowWindow(MainWindow.SetupButtonHandle, SW_SHOW);
-    ShowWindow(MainWindow.SystemSetupButtonHandle, SW_SHOW);
+    ShowWindow(AppWindows.ModeNoticeHandle, SW_HIDE);
+    ShowWindow(AppWindows.RunButtonHandle, SW_SHOW);
+    ShowWindow(AppWindows.SetupButtonHandle, SW_SHOW);
+    ShowWindow(AppWindows.SystemSetupButtonHandle, SW_SHOW);
 }
 
 void SelectProcessAndRun(u32 mode) {
     char text[128];
     LoadText(IDS_PROCESS_RUN, text, sizeof text);
-    SetWindowTextA(MainWindow.ModeNoticeHandle, text);
+    SetWindowTextA(AppWindows.ModeNoticeHandle, text);
     EnterWizardMode();
 
     u32 size = sizeof AppSettings.PuffTime;
@@ -284,9 +285,9 @@ void SelectProcessAndRun(u32 mode) {
     int length = GetWindowTextA(AppWindows.MainWindowHandle, title, sizeof title);
     snprintf(title + length, sizeof title - length, " - [%s]", name);
     SetWindowTextA(AppWindows.MainWindowHandle, title);
-    if (AppWindows.RunWindow) {
-        ShowWindow(AppWindows.RunWindow, SW_SHOW);
-        SendMessageA(AppWindows.RunWindow, WM_COMMAND, CmdStartRun, 0);
+    if (AppWindows.RunWindowHandle) {
+        ShowWindow(AppWindows.RunWindowHandle, SW_SHOW);
+        SendMessageA(AppWindows.RunWindowHandle, WM_COMMAND, CmdStartRun, 0);
     }
     WriteRegistryValue("ProcessLastUsed", path, sizeof path);
 }
@@ -296,9 +297,9 @@ void BeginProcessSetup() {
     LogSetupOn();
     char text[128];
     LoadText(IDS_PROCESS_SETUP, text, sizeof text);
-    SetWindowTextA(MainWindow.ModeNoticeHandle, text);
+    SetWindowTextA(AppWindows.ModeNoticeHandle, text);
     EnterWizardMode();
-    if (AppWindows.SetupWindow) SendMessageA(AppWindows.SetupWindow, WM_COMMAND, CmdProcessSetup, 0);
+    if (AppWindows.SetupWindowHandle) SendMessageA(AppWindows.SetupWindowHandle, WM_COMMAND, CmdProcessSetup, 0);
 }
 
 void BeginCalibration() {
@@ -316,10 +317,10 @@ void BeginCalibration() {
     }
     char text[128];
     LoadText(id, text, sizeof text);
-    SetWindowTextA(MainWindow.ModeNoticeHandle, text);
+    SetWindowTextA(AppWindows.ModeNoticeHandle, text);
     EnterWizardMode();
-    if (AppWindows.CalWizardWindow)
-        SendMessageA(AppWindows.CalWizardWindow, WM_COMMAND, CmdStartCalibration, 0);
+    if (AppWindows.CalWindowHandle)
+        SendMessageA(AppWindows.CalWindowHandle, WM_COMMAND, CmdStartCalibration, 0);
 }
 
 INT_PTR CALLBACK AboutDlgProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM) {
@@ -356,8 +357,8 @@ LRESULT CALLBACK MainWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
         break;
     case WM_DESTROY: OnMainDestroy(); PostQuitMessage(0); return 0;
     case WM_SETFOCUS:
-        if (AppState.ActiveWizard >= 1 && AppState.ActiveWizard <= 3 && MainWindow.FocusedControl)
-            SetFocus(MainWindow.FocusedControl);
+        if (AppState.ActiveWizard >= 1 && AppState.ActiveWizard <= 3 && AppWindows.FocusedControl)
+            SetFocus(AppWindows.FocusedControl);
         break;
     case WM_SETCURSOR: return AppState.BusyCursor ? 1 : 0;
     case WM_KEYDOWN:
@@ -366,19 +367,19 @@ LRESULT CALLBACK MainWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
     case MsgNoCommPort: {
         char text[128];
         LoadText(IDS_NO_COMM_PORT, text, sizeof text);
-        SetWindowTextA(MainWindow.ModeNoticeHandle, text);
+        SetWindowTextA(AppWindows.ModeNoticeHandle, text);
         return 0;
     }
     case MsgBusy: OnBusy(hwnd, wParam); return 0;
     case MsgStopSlidePoll: KillTimer(hwnd, 2); break;
     case MsgReadTemperatures:
         if (AppState.StartupRunning.load()) return 0;
-        ReadTemperatures(0, MainWindow.TemperatureSnapshot);
-        memcpy(reinterpret_cast<f32*>(wParam), MainWindow.TemperatureSnapshot, sizeof MainWindow.TemperatureSnapshot);
+        ReadTemperatures(0, TemperatureSnapshot);
+        memcpy(reinterpret_cast<f32*>(wParam), TemperatureSnapshot, sizeof TemperatureSnapshot);
         return 1;
     case MsgGetVacuum:
         if (AppState.StartupRunning.load()) return 0;
-        *reinterpret_cast<f32*>(wParam) = MainWindow.TemperatureSnapshot[8];
+        *reinterpret_cast<f32*>(wParam) = TemperatureSnapshot[8];
         return 1;
     default: break;
     }

@@ -8,24 +8,6 @@
 
 extern const char kProgramVersion[];  // "2.03.25"
 
-// Handles of the home-screen controls and the state the main window keeps.
-struct MainWindowRecord {
-    HWND RunButtonHandle;
-    HWND SetupButtonHandle;
-    HWND SystemSetupButtonHandle;
-    HWND ProfileRadioHandle;
-    HWND VisionRadioHandle;
-    HWND ModeNoticeHandle;
-    HWND ProfileClWindowHandle;
-    HWND FocusedControl;
-    HINSTANCE ProgramModule;
-    char StartDirectory[256];
-    STARTUPINFOA ViewerStartupInfo;
-    BOOL SelectionFadeSaved;
-    f32 TemperatureSnapshot[15];
-};
-extern MainWindowRecord MainWindow;
-
 LRESULT CALLBACK MainWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 void CreateHomeScreen(HWND hwnd);
 void EnterWizardMode();

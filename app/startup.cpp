@@ -31,8 +31,8 @@ void TakeGuiFontMetrics(HWND hwnd) {
     GetTextMetricsA(dc, &tm);
     SelectObject(dc, old);
     ReleaseDC(hwnd, dc);
-    AppWindows.CharWidth = tm.tmAveCharWidth;
-    AppWindows.CharHeight = tm.tmHeight;
+    AppWindows.GuiCharWidth = tm.tmAveCharWidth;
+    AppWindows.GuiCharHeight = tm.tmHeight;
 }
 
 // One status request without the fatal report: during the probe a port that opens but does
@@ -114,9 +114,9 @@ void StationStep(HWND hwnd) {
 
 HWND ActiveWizardWindow() {
     switch (AppState.ActiveWizard) {
-    case 1: return AppWindows.RunWindow;
-    case 2: return AppWindows.SetupWindow;
-    case 3: return AppWindows.CalWizardWindow;
+    case 1: return AppWindows.RunWindowHandle;
+    case 2: return AppWindows.SetupWindowHandle;
+    case 3: return AppWindows.CalWindowHandle;
     default: return nullptr;
     }
 }
@@ -133,9 +133,9 @@ void SlidePoll() {
     if (endSwitch == 0 && homeSwitch == 1) state = 2;
     else if (endSwitch == 1 && homeSwitch == 0) state = 0;
     AppState.CameraSlideState = state;
-    if (AppWindows.VisionWindow) {
-        if (state == 2 && prev != 2) ShowWindow(AppWindows.VisionWindow, SW_SHOW);
-        else if (state != 2 && (prev == 2 || prev == 1)) ShowWindow(AppWindows.VisionWindow, SW_HIDE);
+    if (AppWindows.VisionWindowHandle) {
+        if (state == 2 && prev != 2) ShowWindow(AppWindows.VisionWindowHandle, SW_SHOW);
+        else if (state != 2 && (prev == 2 || prev == 1)) ShowWindow(AppWindows.VisionWindowHandle, SW_HIDE);
     }
     if (state != prev) {
         HWND wizard = ActiveWizardWindow();

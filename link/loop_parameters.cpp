@@ -29,11 +29,11 @@ bool MigrationFileExists() {
     return true;
 }
 
-void FillCorrections(f32* corrections, i32 preheat, i32 soak, i32 ramp, i32 reflow) {
-    corrections[0] = static_cast<f32>(preheat);
-    corrections[1] = static_cast<f32>(soak);
-    corrections[2] = static_cast<f32>(ramp);
-    corrections[3] = static_cast<f32>(reflow);
+void FillCorrections(i32* corrections, i32 preheat, i32 soak, i32 ramp, i32 reflow) {
+    corrections[0] = preheat;
+    corrections[1] = soak;
+    corrections[2] = ramp;
+    corrections[3] = reflow;
     corrections[4] = 0;
 }
 
@@ -80,8 +80,8 @@ void SelectPreheatCorrections() {
 
 u32 DownloadLoopParameters() {
     HardwareSettingsObject* hw = GetHardwareSettings();
-    if (ReadTemperatures(0, TemperatureState.Readings) != LinkOk) return 0;
-    if (!CheckTemperatures(TemperatureState.Readings)) return 0;
+    if (ReadTemperatures(0, TemperatureState.CurrentReadings) != LinkOk) return 0;
+    if (!CheckTemperatures(TemperatureState.CurrentReadings)) return 0;
     AppState.PreheaterType = 0;
 
     f32 gain = hw->GetBottomGain(), integration = hw->GetBottomIntegration();

@@ -7,9 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/app_state.h"
 #include "app/settings_store.h"
-
-static PROCESS_INFORMATION ViewerProcessInfo;
 
 u32 StartInstructionViewer(const char* documentPath) {
     // A quote cannot be part of a Windows file name; refusing one keeps the document a single
@@ -34,16 +33,18 @@ u32 StartInstructionViewer(const char* documentPath) {
     // Both quoted: a space in either path must not split it, nor add arguments.
     char commandLine[2 * MAX_PATH + 8];
     snprintf(commandLine, sizeof commandLine, "\"%s\" \"%s\"", viewer, documentPath);
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    if (ViewerProcessInfo.hProcess) {
-        CloseHandle(ViewerProcessInfo.hThread);
-        CloseHandle(ViewerProcessInfo.hProcess);
-        ViewerProcessInfo = {};
+    PROCESS_INFORMATION& last = AppState.ViewerProcessInfo;
+    if (last.hProcess) {
+        CloseHandle(last.hThread);
+        CloseHandle(last.hProcess);
+        last = {};
     }
+    // A copy: CreateProcess may write into the record it is given.
+    STARTUPINFOA startup = AppState.ViewerStartupInfo;
+    if (startup.cb == 0) startup.cb = sizeof startup;
     if (!CreateProcessA(viewer, commandLine, nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS, nullptr,
-                        "C:\\", &startup, &ViewerProcessInfo)) {
-        ViewerProcessInfo = {};
+                        "C:\\", &startup, &last)) {
+        last = {};
         return 0;
     }
     return 1;

@@ -30,11 +30,11 @@ DWORD WINAPI RunJob(LPVOID p) {
 
 void DevicesTest::SetUpTestSuite() {
     StationTest::SetUpTestSuite();
-    if (AppWindows.RunWindow) return;
+    if (AppWindows.RunWindowHandle) return;
     ASSERT_EQ(RegisterRunWindowClass(GetModuleHandleA(NULL)), 1u);
-    AppWindows.RunWindow = CreateWindowExA(0, "RunWindowClass", "", WS_POPUP, 0, 0, 100, 100, NULL, NULL,
+    AppWindows.RunWindowHandle = CreateWindowExA(0, "RunWindowClass", "", WS_POPUP, 0, 0, 100, 100, NULL, NULL,
                                            GetModuleHandleA(NULL), NULL);
-    ASSERT_NE(AppWindows.RunWindow, (HWND)NULL);
+    ASSERT_NE(AppWindows.RunWindowHandle, (HWND)NULL);
     ASSERT_EQ(RunWizardState.ThreadsRunning.load(), 1u);
 }
 

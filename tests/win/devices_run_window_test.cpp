@@ -15,7 +15,7 @@ protected:
         RunWizardState.MotionRequestCode.store(9);
         ASSERT_EQ(RegisterRunWindowClass(GetModuleHandleA(NULL)), 1u);
         ASSERT_EQ(RegisterRunWindowClass(GetModuleHandleA(NULL)), 1u);
-        AppWindows.RunWindow = CreateWindowExA(0, "RunWindowClass", "", WS_CHILD | WS_DLGFRAME, 0, 0, 200, 100,
+        AppWindows.RunWindowHandle = CreateWindowExA(0, "RunWindowClass", "", WS_CHILD | WS_DLGFRAME, 0, 0, 200, 100,
                                                AppWindows.MainWindowHandle, NULL, GetModuleHandleA(NULL), NULL);
     }
     void SetUp() override {
@@ -25,8 +25,8 @@ protected:
 };
 
 TEST_F(RunWindowTest, CreationStartsTheThreadsWithTheLinkWordsCleared) {
-    ASSERT_NE(AppWindows.RunWindow, (HWND)NULL);
-    EXPECT_FALSE(IsWindowVisible(AppWindows.RunWindow));
+    ASSERT_NE(AppWindows.RunWindowHandle, (HWND)NULL);
+    EXPECT_FALSE(IsWindowVisible(AppWindows.RunWindowHandle));
     EXPECT_EQ(RunWizardState.ThreadsRunning.load(), 1u);
     EXPECT_EQ(LinkState.InputWaitInput.load(), 0u);
     EXPECT_EQ(LinkState.StepperReplyPending.load(), 0u);
@@ -110,8 +110,8 @@ TEST_F(RunWindowTest, DestructionEndsTheThreadsAndWakesAWaitingLineWithoutARepor
     HANDLE t = CreateThread(NULL, 0, [](LPVOID p) -> DWORD { SendQueuedMove(p); return 0; }, &line, 0, NULL);
     ASSERT_TRUE(PumpUntil([] { return LinkState.StepperReplyPending.load() == 1; }, 3000));
     PumpUntil([] { return false; }, 300);
-    DestroyWindow(AppWindows.RunWindow);
-    AppWindows.RunWindow = NULL;
+    DestroyWindow(AppWindows.RunWindowHandle);
+    AppWindows.RunWindowHandle = NULL;
     bool finished = PumpUntil([&] { return WaitForSingleObject(t, 0) == WAIT_OBJECT_0; }, 2000);
     EXPECT_TRUE(finished);
     if (finished) CloseHandle(t);

@@ -184,9 +184,9 @@ TEST_F(Loops, TheLoopDownloadSendsItsTuningInOrderThenSwitchesOff) {
         FrameHex(7, {0, 0, 0}),
     };
     EXPECT_EQ(expected, HexOf(Requests()));
-    EXPECT_EQ(20.0f, TemperatureState.ReflowCorrections[0]);
-    EXPECT_EQ(-10.0f, TemperatureState.PreheatCorrections[1]);
-    EXPECT_EQ(0.0f, TemperatureState.PreheatCorrections[4]);
+    EXPECT_EQ(20, TemperatureState.ReflowCorrections[0]);
+    EXPECT_EQ(-10, TemperatureState.PreheatCorrections[1]);
+    EXPECT_EQ(0, TemperatureState.PreheatCorrections[4]);
     EXPECT_FLOAT_EQ(-1.5f, TemperatureState.TcShifts[2]);
     EXPECT_EQ(5, ReflowCorrector.count);
     EXPECT_FLOAT_EQ(170.0f, ReflowCorrector.MapNominalToActual(150.0f));
