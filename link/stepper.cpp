@@ -55,6 +55,44 @@ u32 AwaitStepperReply(u32 boundMs) {
     return 1;
 }
 
+// One stepper line is outstanding at a time: the reply hand-off has a single pending flag and
+// buffer, so a second line waits until the first has its reply. Held across both replies of
+// a position read. The wait serves sent messages, as the reply wait does, because the holder
+// may be waiting on a report that sends to this thread's window.
+HANDLE StepperLineLock() {
+    static HANDLE lock = CreateMutexA(NULL, FALSE, NULL);
+    return lock;
+}
+
+class StepperLine {
+public:
+    StepperLine() : held_(false) {
+        HANDLE lock = StepperLineLock();
+        if (!lock) return;
+        for (;;) {
+            DWORD r = MsgWaitForMultipleObjects(1, &lock, FALSE, INFINITE, QS_SENDMESSAGE);
+            if (r == WAIT_OBJECT_0 || r == WAIT_ABANDONED_0) {
+                held_ = true;
+                return;
+            }
+            if (r == WAIT_OBJECT_0 + 1) {
+                MSG msg;
+                PeekMessageA(&msg, NULL, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+                continue;
+            }
+            return;
+        }
+    }
+    ~StepperLine() {
+        if (held_) ReleaseMutex(StepperLineLock());
+    }
+    StepperLine(const StepperLine&) = delete;
+    StepperLine& operator=(const StepperLine&) = delete;
+
+private:
+    bool held_;
+};
+
 u32 AckFailureCode(u32 result) {
     switch (result) {
         case ReplyRefusedEB: return 42;
@@ -148,6 +186,7 @@ u32 SendStepperCommand(const char* line) {
     memcpy(payload, line, length);
     payload[length] = 13;
 
+    StepperLine turn;
     if (!LinkBegin()) return LinkLostController;
     u8 ack[kReplyBufferSize];
     u32 result = ExchangeOnce(11, payload, static_cast<u8>(length + 1), ack);
@@ -243,6 +282,7 @@ u32 MoveReflowHead(u32 mode, f32 value) {
 }
 
 u32 ReadStepperPosition(f32* position) {
+    StepperLine turn;
     if (!InnerExchangeOk(SendStepperCommand("PRINT POS;"))) return LinkLostController;
     // The drive's second reply carries the position.
     u32 r = AwaitStepperReply(StepperReplyBoundMs("PRINT POS;", LinkState.StepperSpeed));

@@ -512,7 +512,7 @@ u32 PromptDelayMs() {
     u32 seconds = kDefaultPromptDelaySeconds;
     u32 size = sizeof seconds;
     if (!ReadRegistryValue("ActionPromptDelay", &seconds, &size)) seconds = kDefaultPromptDelaySeconds;
-    u64 ms = static_cast<u64>(seconds) * 1000u;
+    uint64_t ms = static_cast<uint64_t>(seconds) * 1000u;
     return ms > 0x7FFFFFFFu ? 0x7FFFFFFFu : static_cast<u32>(ms);
 }
 

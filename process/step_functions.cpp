@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/texts.h"
 #include "app/users.h"
 #include "link/devices.h"
 #include "link/link.h"
