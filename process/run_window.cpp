@@ -5,6 +5,7 @@
 
 #include <commctrl.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "app/activity_log.h"
@@ -29,6 +30,8 @@ namespace {
 constexpr SIZE_T kThreadStack = 32768;
 constexpr UINT_PTR kFlashTimer = 1;
 constexpr u32 kDefaultPromptDelaySeconds = 60;
+// The popup is shown and hidden on the thread of the windows, in turn with the operator's keys.
+constexpr UINT kShowPending = WM_APP + 1;
 
 HANDLE gThreads[4];
 
@@ -71,6 +74,12 @@ HWND MakeButton(HWND parent, UINT textId, DWORD style, int id, int x, int y, int
 LRESULT CALLBACK PendingOkButtonProc(HWND, UINT, WPARAM, LPARAM);
 WNDPROC gPendingOkPrevious;
 
+// The operator's way to close the prompt; the wait behind it goes on.
+void ClosePending(HWND popup) {
+    ShowWindow(popup, SW_HIDE);
+    if (AppWindows.MainWindowHandle) EnableWindow(AppWindows.MainWindowHandle, TRUE);
+}
+
 LRESULT CALLBACK PendingWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
     case WM_SHOWWINDOW:
@@ -91,18 +100,18 @@ LRESULT CALLBACK PendingWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
         if (wParam == kFlashTimer) FlashWindow(hwnd, TRUE);
         return 0;
     case WM_COMMAND:
-        if (LOWORD(wParam) == IDOK) ShowWindow(hwnd, SW_HIDE);
+        if (LOWORD(wParam) == IDOK) ClosePending(hwnd);
         return 0;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
         if (wParam == VK_RETURN) {
-            ShowWindow(hwnd, SW_HIDE);
+            ClosePending(hwnd);
             return 0;
         }
         break;
     case WM_CLOSE:
-        // The wait goes on; closing only hides the prompt, like OK.
-        ShowWindow(hwnd, SW_HIDE);
+        // Closing only hides the prompt, like OK.
+        ClosePending(hwnd);
         return 0;
     default: break;
     }
@@ -396,6 +405,14 @@ LRESULT CALLBACK RunWizardWndProc(HWND window, UINT msg, WPARAM wParam, LPARAM l
         return 0;
     case MsgFocusFirst: SetInitialFocus(RunNavTable); return 0;
     case MsgGetJogDistance: return SendMessageA(RunControls.JogTrackbar, TBM_GETPOS, 0, 0);
+    case kShowPending:
+        if (PendingWindowHandle) {
+            if (wParam && !IsWindowVisible(PendingWindowHandle) && RunWizardState.CancelConfirmShown.load() == 0)
+                ShowWindow(PendingWindowHandle, SW_SHOW);
+            else if (!wParam && IsWindowVisible(PendingWindowHandle))
+                ClosePending(PendingWindowHandle);
+        }
+        return 0;
     case MsgCameraSlide:
         if (RunWizardState.WatchCameraSlide.load() == 1) {
             RunWizardState.StepSlideState.store(static_cast<u32>(wParam));
@@ -543,12 +560,10 @@ u32 WaitActionComplete(f32 height, u32 stopSensorFlag) {
     for (;;) {
         if (WaitDone(RunWizardState.MotionDoneEvent, waitMs)) break;
         if (!RunWizardState.ThreadsRunning.load()) return 0;
-        if (PendingWindowHandle && !IsWindowVisible(PendingWindowHandle) &&
-            RunWizardState.CancelConfirmShown.load() == 0)
-            ShowWindow(PendingWindowHandle, SW_SHOW);
+        SendMessageA(run, kShowPending, 1, 0);
         waitMs = periodMs < 500 ? 500 : periodMs;
     }
-    if (PendingWindowHandle && IsWindowVisible(PendingWindowHandle)) ShowWindow(PendingWindowHandle, SW_HIDE);
+    SendMessageA(run, kShowPending, 0, 0);
     if (RunWizardState.MotionErrorFlag.load() == 1 || AppState.RunControl.load() == 2) return 0;
     return 1;
 }
