@@ -41,13 +41,16 @@ struct AppStateRecord {
     // compare-and-swap so that two threads failing at once show one box.
     std::atomic<u32> FatalError;
     std::atomic<u32> StartupRunning;
-    u32 BusyCursor;
-    u32 ActiveWizard;        // 0 none, 1 Run, 2 Setup, 3 Calibration
-    std::atomic<u32> RunControl;  // 0 run, 1 idle, 2 cancel, 3 stop, 4 cycle advance
-    u32 CameraSlideState;    // 0 home, 1 moving, 2 out
+    // The fields below marked atomic are read or written by the worker threads (the Run
+    // window's step, motion, tick and hardware-Enter threads, the serial reader) as well as the
+    // GUI thread; each is one word, and none needs to change together with another.
+    std::atomic<u32> BusyCursor;
+    std::atomic<u32> ActiveWizard;      // 0 none, 1 Run, 2 Setup, 3 Calibration
+    std::atomic<u32> RunControl;        // 0 run, 1 idle, 2 cancel, 3 stop, 4 cycle advance
+    std::atomic<u32> CameraSlideState;  // 0 home, 1 moving, 2 out
     u32 CalibrationType;
     u32 CalProfileMode;
-    u32 PreheaterType;       // 0 large, 1 small
+    std::atomic<u32> PreheaterType;     // 0 large, 1 small
     u32 ExistingProcessOpen;
     char InstructionPdfPath[MAX_PATH];
     char StartDirectory[256];        // the working directory at program start
@@ -55,12 +58,16 @@ struct AppStateRecord {
     PROCESS_INFORMATION ViewerProcessInfo;  // of the last viewer started
     BOOL SelectionFadeSaved;         // the menu fade was on when a menu opened
     u32 CalViewActive;               // 1 while the calibration placeholder stands for the graph
-    u32 MainsSelectInput;            // input 6 as last read: the reflow head's air-flow set
-    u32 BlowersOn;
-    u32 m_HeatersOffTime;
+    std::atomic<u32> MainsSelectInput;  // input 6 as last read: the reflow head's air-flow set
+    std::atomic<u32> BlowersOn;
+    std::atomic<u32> m_HeatersOffTime;
     u32 StartupTick;         // tick count when the station part of the start-up began
 };
 extern AppStateRecord AppState;
+
+// Keeps what the program needs of its own start: the folder it was started in (where the save
+// dialog starts) and its start-up information, trimmed for the viewers it starts.
+void KeepProgramStart();
 
 // Registry values mirrored in memory at start-up.
 struct AppSettingsRecord {
@@ -78,29 +85,3 @@ struct AppSettingsRecord {
     u32 TCCorrection;
 };
 extern AppSettingsRecord AppSettings;
-
-// The link's shared words: the exchange lock, the digital-input wait handed to the tick
-// thread, the stepper reply hand-off and the head position.
-struct LinkStateRecord {
-    HANDLE LinkMutex;
-    HANDLE InputWaitEvent;
-    std::atomic<u32> InputWaitInput;     // non-zero while a wait is posted; written last
-    std::atomic<u32> InputWaitExpected;
-    std::atomic<u32> InputWaitResult;    // the time-out in ms while posted, then the result
-    HANDLE StepperReplyEvent;            // created and closed by the Run window
-    std::atomic<u32> StepperReplyPending;
-    f32 HeadPosition;
-    f32 StepperSpeed;
-    u32 MoveTimeEstimate;
-};
-extern LinkStateRecord LinkState;
-
-// Latest readings and the shifts and corrections applied to them.
-struct TemperatureStateRecord {
-    f32 CurrentReadings[15];
-    f32 TcShifts[5];
-    f32 CjOffset;
-    i32 PreheatCorrections[5];   // degrees C per zone; element 4 is 0
-    i32 ReflowCorrections[5];
-};
-extern TemperatureStateRecord TemperatureState;

@@ -37,12 +37,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     AppWindows.ProgramModule = instance;
     LANGID userLanguage = GetUserDefaultLangID();
 
-    GetStartupInfoA(&AppState.ViewerStartupInfo);
-    // The viewers start on the program's desktop and with nothing else of how it was started.
-    AppState.ViewerStartupInfo.lpReserved = nullptr;
-    ZeroMemory(&AppState.ViewerStartupInfo.lpTitle,
-               sizeof(STARTUPINFOA) - offsetof(STARTUPINFOA, lpTitle));
-    GetCurrentDirectoryA(sizeof AppState.StartDirectory, AppState.StartDirectory);
+    KeepProgramStart();
 
     u32 size = sizeof AppSettings.Language;
     ReadRegistryValue("Language", &AppSettings.Language, &size);

@@ -1,7 +1,7 @@
 # The main window, the start-up sequence and the program itself: Torvik.exe and its English
 # language library TvkRes409.dll, both carrying the resources of resources/.
 if(TORVIK_WINDOWS)
-  target_sources(torvik PRIVATE
+  target_sources(torvik_app PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/main_window.cpp
     ${CMAKE_CURRENT_LIST_DIR}/child_windows.cpp
     ${CMAKE_CURRENT_LIST_DIR}/startup.cpp)

@@ -2,15 +2,17 @@
 // mirrors.
 #include "app/settings_store.h"
 
-#include "app/users.h"
-
 #include <cstring>
 #include <vector>
 
-#include "link/link.h"
-#include "profile/display_defaults.h"
+#include "app/error_report.h"
+#include "app/users.h"
 
 const char* const SettingsKeyPath = "SOFTWARE\\Quenmark\\Torvik";
+
+static UpperDefaultsWriter gUpperDefaults = nullptr;
+
+void RegisterUpperDefaults(UpperDefaultsWriter writer) { gUpperDefaults = writer; }
 
 namespace {
 
@@ -121,12 +123,7 @@ u32 WriteDefaultSettings() {
     if (!WriteU32("Nitrogen", 0)) return 0;
     if (!WriteU16("Language", 0)) return 0;
 
-    CurveOption curves[CurveCount];
-    SetDefaultCurveOptions(curves);
-    WriteCurveOptions(curves);
-    LineStyle lines[2];
-    SetDefaultLineOptions(lines);
-    WriteLineOptions(lines);
+    if (gUpperDefaults) gUpperDefaults();
     return 1;
 }
 
@@ -141,22 +138,4 @@ u32 LoadSettingsAtStartup() {
     if (LoadStartupValues()) return 1;
     if (WriteDefaultSettings()) return 1;
     return ReportRegistryError();
-}
-
-u32 ReadCurveOptions(CurveOption* curves) {
-    u32 count = sizeof(CurveOption) * CurveCount;
-    return ReadRegistryValue("CurveOptions", curves, &count);
-}
-
-u32 WriteCurveOptions(const CurveOption* curves) {
-    return WriteRegistryValue("CurveOptions", curves, sizeof(CurveOption) * CurveCount);
-}
-
-u32 ReadLineOptions(LineStyle* lines) {
-    u32 count = sizeof(LineStyle) * 2;
-    return ReadRegistryValue("LineOptions", lines, &count);
-}
-
-u32 WriteLineOptions(const LineStyle* lines) {
-    return WriteRegistryValue("LineOptions", lines, sizeof(LineStyle) * 2);
 }

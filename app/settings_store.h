@@ -2,7 +2,6 @@
 #pragma once
 
 #include "app/app_state.h"
-#include "profile/profile_model.h"
 
 // HKEY_LOCAL_MACHINE\ this key holds every value.
 extern const char* const SettingsKeyPath;
@@ -30,9 +29,11 @@ u32 LoadSettingsAtStartup();
 // Reads the nine mirrored values into AppSettings; 0 at the first that cannot be read.
 u32 LoadStartupValues();
 // Writes the default of every value but "Hardware"; 1 when the first 22 writes succeeded.
+// The values of the layers above the store ("CurveOptions", "LineOptions") come last, from
+// the writer those layers registered; their results are not looked at.
 u32 WriteDefaultSettings();
 
-u32 ReadCurveOptions(CurveOption* curves);   // CurveOption[10]
-u32 WriteCurveOptions(const CurveOption* curves);
-u32 ReadLineOptions(LineStyle* lines);       // LineStyle[2]
-u32 WriteLineOptions(const LineStyle* lines);
+// The writer of the upper layers' first-run values; registered before the settings are first
+// loaded. Without one, WriteDefaultSettings writes only the store's own values.
+typedef u32 (*UpperDefaultsWriter)();
+void RegisterUpperDefaults(UpperDefaultsWriter writer);

@@ -10,6 +10,7 @@
 #include "link/devices.h"
 #include "link/link.h"
 #include "link/station.h"
+#include "profile/profile_settings.h"
 #include "resources/app_ids.h"
 
 u32 ProbePortOpened[5];
@@ -147,6 +148,7 @@ void SlidePoll() {
 
 u32 StartLink() {
     AppState.FatalError = 0;
+    RegisterUpperDefaults(WriteDefaultProfileOptions);
     if (!LoadSettingsAtStartup()) return 0;
     LinkState.LinkMutex = CreateMutexA(nullptr, FALSE, nullptr);
     LinkState.InputWaitEvent = CreateEventA(nullptr, FALSE, FALSE, nullptr);

@@ -18,13 +18,17 @@ function(torvik_host_test name)
   add_test(NAME ${name} COMMAND ${name})
 endfunction()
 
-# torvik_win_test(name SOURCES ... [LIBS ...] [RESOURCES ...] [STATION] [SIM_ARGS ...] [TIMEOUT s]):
-# a GoogleTest executable for Windows, run under Wine in a prefix of its own. With STATION the
-# station simulator runs beside it and the prefix's COM ports lead to the simulator's ports.
+# torvik_win_test(name SOURCES ... [LAYER lib] [LIBS ...] [RESOURCES ...] [STATION] [SIM_ARGS ...]
+# [TIMEOUT s]): a GoogleTest executable for Windows, run under Wine in a prefix of its own. It
+# links the whole program, or only LAYER and the layers below it. With STATION the station
+# simulator runs beside it and the prefix's COM ports lead to the simulator's ports.
 function(torvik_win_test name)
-  cmake_parse_arguments(T "STATION" "TIMEOUT" "SOURCES;LIBS;RESOURCES;SIM_ARGS" ${ARGN})
+  cmake_parse_arguments(T "STATION" "TIMEOUT;LAYER" "SOURCES;LIBS;RESOURCES;SIM_ARGS" ${ARGN})
+  if(NOT T_LAYER)
+    set(T_LAYER torvik)
+  endif()
   add_executable(${name} ${T_SOURCES} ${T_RESOURCES})
-  target_link_libraries(${name} PRIVATE torvik ${T_LIBS} gtest_main)
+  target_link_libraries(${name} PRIVATE ${T_LAYER} ${T_LIBS} gtest_main)
   if(T_STATION)
     add_test(NAME ${name}
       COMMAND ${TORVIK_TOOLS}/with-station --sim ${TORVIK_HOST_BUILD}/sim/stationsim ${T_SIM_ARGS}

@@ -4,9 +4,9 @@ target_sources(torvik_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/reply_scan.cpp
   ${CMAKE_CURRENT_LIST_DIR}/io_codec.cpp)
 if(TORVIK_WINDOWS)
-  target_sources(torvik PRIVATE
+  target_sources(torvik_link PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/clock.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/error_report.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/link_state.cpp
     ${CMAKE_CURRENT_LIST_DIR}/serial_port.cpp
     ${CMAKE_CURRENT_LIST_DIR}/exchange.cpp
     ${CMAKE_CURRENT_LIST_DIR}/io_commands.cpp

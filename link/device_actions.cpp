@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "link/link.h"
-#include "link/report_hold.h"
+#include "app/error_report.h"
 #include "link/station.h"
 
 namespace {
@@ -93,7 +93,7 @@ u32 SetLamps(u32 on, f32 top, f32 bottom) {
 // fatal, and once shown every later command would return at once, leaving the other heaters on.
 u32 TurnHeatersOff() {
     AppState.m_HeatersOffTime = TickNow();
-    DebugLine("TurnHeatersOff: m_HeatersOffTime=%u\n", AppState.m_HeatersOffTime);
+    DebugLine("TurnHeatersOff: m_HeatersOffTime=%u\n", AppState.m_HeatersOffTime.load());
     static const u8 loops[3] = {3, 2, 4};
     u32 ok = 1;
     HoldReports();

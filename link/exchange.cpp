@@ -5,7 +5,7 @@
 #include "app/app_state.h"
 #include "link/frame_codec.h"
 #include "link/link.h"
-#include "link/report_hold.h"
+#include "app/error_report.h"
 #include "link/serial_slots.h"
 
 int LinkBegin() {

@@ -1,21 +1,15 @@
-// The controller link as the rest of the program sees it: error reports, the serial port,
-// the exchange pattern, and the input, output and temperature commands.
+// The controller link as the rest of the program sees it: the serial port, the exchange
+// pattern, and the input, output and temperature commands.
 #pragma once
 
 #include <cstddef>
 
 #include "app/app_state.h"
+#include "app/error_report.h"
 #include "app/messages.h"
 #include "link/clock.h"
+#include "link/link_state.h"
 #include "link/reply_scan.h"
-
-// ---- Error reporting -------------------------------------------------------------------
-
-// Categories 1 and 2 are fatal: the first one shown closes the program.
-void ReportError(u32 category, u32 code);
-void ReportPortOpenError(const char* portName);
-void ReportCameraError(u8 b0, u8 b1, u8 b2);
-int ShowErrorBox(const char* text);
 
 // ---- Serial port -------------------------------------------------------------------------
 
@@ -123,9 +117,6 @@ u32 HardwareRecordSize();
 void ResetOutputShadowsForTest();
 
 // ---- Temperatures ---------------------------------------------------------------------------
-
-// The values of the last op 5 reply; channels 1 to 5 in degrees C after a ReadTemperatures.
-extern f32 RawAnalog[16];
 
 // Only while holding the link. 1 when a verified reply with all 16 channels was stored.
 u32 ReadAnalogInputs();

@@ -6,7 +6,7 @@ target_sources(torvik_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/hex_blocks.cpp
   ${CMAKE_CURRENT_LIST_DIR}/migration_values.cpp)
 if(TORVIK_WINDOWS)
-  target_sources(torvik PRIVATE
+  target_sources(torvik_link PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/hardware_settings.cpp
     ${CMAKE_CURRENT_LIST_DIR}/program_download.cpp
     ${CMAKE_CURRENT_LIST_DIR}/device_actions.cpp

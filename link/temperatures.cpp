@@ -4,12 +4,15 @@
 #include "link/link.h"
 #include "link/type_k.h"
 
-f32 RawAnalog[16];
+std::atomic<f32> RawAnalog[16];
 
 u32 ReadAnalogInputs() {
     u8 reply[kReplyBufferSize];
     if (ExchangeOnce(5, nullptr, 0, reply, 1 + 4 * kRawAnalogCount) != 0) return 0;
-    return ParseAnalogData(reply + 2, reply[1], RawAnalog) ? 1 : 0;
+    f32 values[kRawAnalogCount];
+    if (!ParseAnalogData(reply + 2, reply[1], values)) return 0;
+    for (int i = 0; i < kRawAnalogCount; ++i) RawAnalog[i] = values[i];
+    return 1;
 }
 
 namespace {
@@ -34,8 +37,8 @@ u32 ReadConverted(u32 channel, f32* out, bool shifted, u32 failCode, u32 count) 
     }
     if (channel == 0) {
         // Readings start at raw channel 1; the raw view starts at channel 0.
-        const f32* from = count == 15 ? RawAnalog + 1 : RawAnalog;
-        for (u32 i = 0; i < count; ++i) out[i] = from[i];
+        const u32 first = count == 15 ? 1 : 0;
+        for (u32 i = 0; i < count; ++i) out[i] = RawAnalog[first + i];
     } else if (channel < 16) {
         *out = RawAnalog[channel];
     }

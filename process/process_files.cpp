@@ -7,7 +7,7 @@
 
 #include "app/app_state.h"
 #include "link/link.h"
-#include "process/disk_file.h"
+#include "app/disk_file.h"
 #include "process/instruction_viewer.h"
 #include "process/process_file_format.h"
 

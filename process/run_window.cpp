@@ -14,6 +14,7 @@
 #include "link/devices.h"
 #include "link/link.h"
 #include "link/station.h"
+#include "link/link_state.h"
 #include "process/motion_service.h"
 #include "process/process_files.h"
 #include "process/process_model.h"

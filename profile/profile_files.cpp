@@ -6,7 +6,7 @@
 
 #include "app/app_state.h"
 #include "link/link.h"
-#include "process/disk_file.h"
+#include "app/disk_file.h"
 #include "profile/profile_file_format.h"
 
 void BuildProfileDialog(OPENFILENAMEA* d, HWND owner, char* path, u32 size, char* fileTitle,

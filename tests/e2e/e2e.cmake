@@ -28,3 +28,7 @@ e2e_scenario(e2e_restart SOURCES ${E2E_DIR}/e2e_restart_test.cpp SIM_ARGS --prog
 e2e_scenario(e2e_station SOURCES ${E2E_DIR}/e2e_station_test.cpp)
 e2e_scenario(e2e_notfound SOURCES ${E2E_DIR}/e2e_notfound_test.cpp
              SIM_ARGS --controller-port 4 --silent-port 1 --silent-port 2)
+e2e_scenario(e2e_files SOURCES ${E2E_DIR}/e2e_files_test.cpp)
+add_dependencies(e2e_files files_viewer_recorder)
+target_compile_definitions(e2e_files PRIVATE TORVIK_VIEWER_RECORDER="$<TARGET_FILE:files_viewer_recorder>"
+                           TORVIK_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures")

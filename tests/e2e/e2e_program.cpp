@@ -33,13 +33,13 @@ TorvikProgram::~TorvikProgram() {
     Kill();
 }
 
-bool TorvikProgram::Start() {
+bool TorvikProgram::Start(const char* workingFolder, const STARTUPINFOA* startup) {
     STARTUPINFOA si = {};
     si.cb = sizeof si;
+    if (startup) si = *startup;
     std::string exe = FilePath("Torvik.exe");
     std::string command = "\"" + exe + "\"";
-    // The program's working folder is not its own: it must find its files by its own path.
-    if (!CreateProcessA(exe.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr, "C:\\", &si,
+    if (!CreateProcessA(exe.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr, workingFolder, &si,
                         &process_))
         return false;
     pid_ = process_.dwProcessId;

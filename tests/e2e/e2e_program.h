@@ -18,7 +18,9 @@ public:
     const std::string& Folder() const { return folder_; }
     std::string FilePath(const char* name) const { return folder_ + "\\" + name; }
 
-    bool Start();
+    // Starts the program in workingFolder (not its own folder: it must find its files by its own
+    // path), with the start-up information given, or a plain one.
+    bool Start(const char* workingFolder = "C:\\", const STARTUPINFOA* startup = nullptr);
     DWORD Pid() const { return pid_; }
     // True when the process has ended within timeoutMs; its exit code then in *code.
     bool WaitForExit(DWORD timeoutMs, DWORD* code = nullptr);

@@ -220,3 +220,24 @@ TEST(FileDialogs, ProfileExportAndImportThroughTheDialogs) {
     DestroyWindow(profileWindow);
     AppWindows.MainWindowHandle = nullptr;
 }
+
+// The save dialog starts where the program was started, even after another dialog has moved
+// the current folder: a bare name lands there.
+TEST(FileDialogs, SaveStartsInTheFolderTheProgramStartedIn) {
+    const std::string start = MakeScratchFolder("started-here");
+    const std::string elsewhere = MakeScratchFolder("moved-here");
+    char before[MAX_PATH];
+    GetCurrentDirectoryA(sizeof before, before);
+    ASSERT_TRUE(SetCurrentDirectoryA(start.c_str()));
+    KeepProgramStart();
+    ASSERT_TRUE(SetCurrentDirectoryA(elsewhere.c_str()));
+    ASSERT_EQ(ReadProcessFile(Fixture("process_v2.torvik").c_str(), &CurrentProcess.Header, CurrentProcess.StepTable), 1u);
+
+    u32 saved = WithDialog([] { return SaveProcessFile(nullptr); },
+                           [] { AcceptFileDialog(WaitForDialog(30000), "Bare Name"); });
+    SetCurrentDirectoryA(before);
+    EXPECT_EQ(saved, 1u);
+    EXPECT_EQ(ReadWholeFile(start + "\\Bare Name.torvik").size(), 28816u);
+    EXPECT_EQ(GetFileAttributesA((elsewhere + "\\Bare Name.torvik").c_str()), INVALID_FILE_ATTRIBUTES);
+    AppState.StartDirectory[0] = 0;
+}

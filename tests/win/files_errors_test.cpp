@@ -8,7 +8,7 @@
 #include "app/app_state.h"
 #include "files_dialog_driver.h"
 #include "files_profile_buffers.h"
-#include "process/disk_file.h"
+#include "app/disk_file.h"
 #include "process/instruction_viewer.h"
 #include "process/process_files.h"
 #include "profile/display_defaults.h"

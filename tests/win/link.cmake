@@ -6,6 +6,7 @@ set(_link_win ${CMAKE_CURRENT_LIST_DIR})
 function(torvik_link_win_test name source)
   torvik_win_test(${name} ${ARGN}
     SOURCES ${_link_win}/${source} ${_link_win}/link_fixture.cpp
+    LAYER torvik_link
     LIBS torvik_wintest_support
     RESOURCES ${CMAKE_SOURCE_DIR}/resources/torvik.rc)
   set_tests_properties(${name} PROPERTIES ENVIRONMENT TORVIK_WINE_DESKTOP=1280x1024)

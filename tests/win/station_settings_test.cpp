@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "profile/display_defaults.h"
+#include "profile/profile_settings.h"
 #include "tests/win/link_fixture.h"
 #include "tests/win/station_registry.h"
 
@@ -55,7 +56,14 @@ DWORD ValueCount() {
     return count;
 }
 
-class SettingsStore : public LinkTest {};
+// The program registers the profile window's first-run values at its link start; so does this.
+class SettingsStore : public LinkTest {
+protected:
+    void SetUp() override {
+        LinkTest::SetUp();
+        RegisterUpperDefaults(WriteDefaultProfileOptions);
+    }
+};
 
 TEST_F(SettingsStore, FirstRunWritesEveryDefaultAndTheNextStartReadsThem) {
     DeleteSettingsKey();

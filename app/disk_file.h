@@ -1,12 +1,12 @@
 // Whole-file reads, and writes that replace a file only once its successor is complete.
-// Win32; shared by the process and profile files.
+// Win32; shared by the process and profile files, and by whatever else writes files.
 #pragma once
 
 #include <windows.h>
 
 #include <cstddef>
 
-#include "process/process_model.h"
+#include "app/types.h"
 
 enum class DiskResult {
     Ok,

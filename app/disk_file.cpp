@@ -1,5 +1,5 @@
 // Whole-file reads and replacing writes for process and profile files.
-#include "process/disk_file.h"
+#include "app/disk_file.h"
 
 DiskWriteFunction DiskWrite = WriteFile;
 

@@ -1,0 +1,5 @@
+// Storage for the link's own state.
+#include "link/link_state.h"
+
+LinkStateRecord LinkState;
+TemperatureStateRecord TemperatureState;

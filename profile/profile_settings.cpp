@@ -1,0 +1,32 @@
+// The profile window's settings in the settings store.
+#include "profile/profile_settings.h"
+
+#include "app/settings_store.h"
+#include "profile/display_defaults.h"
+
+u32 ReadCurveOptions(CurveOption* curves) {
+    u32 count = sizeof(CurveOption) * CurveCount;
+    return ReadRegistryValue("CurveOptions", curves, &count);
+}
+
+u32 WriteCurveOptions(const CurveOption* curves) {
+    return WriteRegistryValue("CurveOptions", curves, sizeof(CurveOption) * CurveCount);
+}
+
+u32 ReadLineOptions(LineStyle* lines) {
+    u32 count = sizeof(LineStyle) * 2;
+    return ReadRegistryValue("LineOptions", lines, &count);
+}
+
+u32 WriteLineOptions(const LineStyle* lines) {
+    return WriteRegistryValue("LineOptions", lines, sizeof(LineStyle) * 2);
+}
+
+u32 WriteDefaultProfileOptions() {
+    CurveOption curves[CurveCount];
+    SetDefaultCurveOptions(curves);
+    u32 curvesWritten = WriteCurveOptions(curves);
+    LineStyle lines[2];
+    SetDefaultLineOptions(lines);
+    return WriteLineOptions(lines) && curvesWritten ? 1 : 0;
+}
