@@ -101,12 +101,17 @@ RunScenario::RunScenario(const std::string& name) : name_(name), mark_("run " + 
 RunScenario::~RunScenario() {
     SimCommand("release up");
     SimCommand("release down");
+    // Kill waits for the end: the next scenario opens the same port.
     program_.Kill();
 }
 
 bool RunScenario::Start(const ProcessRecord& process, unsigned promptDelaySeconds) {
     ForgetSettings();
-    if (!RunOnceToHomeScreen(name_ + "-first")) return false;
+    if (!SimOk(SimCommand("restart"))) return false;
+    if (!RunOnceToHomeScreen(name_ + "-first")) {
+        ADD_FAILURE() << "the first run to the home screen failed";
+        return false;
+    }
     std::string path = program_.FilePath((name_ + ".torvik").c_str());
     if (!WriteProcess(path, process)) return false;
     u32 action = 1;
@@ -124,7 +129,9 @@ bool RunScenario::Start(const ProcessRecord& process, unsigned promptDelaySecond
     }
     if (!SimOk(SimCommand("mark " + mark_))) return false;
     Click(Main(), 1000);
-    return WaitUntil([this] { return Run() && IsShown(Run()); }, 10000);
+    bool shown = WaitUntil([this] { return Run() && IsShown(Run()); }, 10000);
+    if (!shown) ADD_FAILURE() << "no Run window; " << DescribeBoxes(program_.Pid());
+    return shown;
 }
 
 HWND RunScenario::Main() { return program_.MainWindow(); }
