@@ -14,6 +14,7 @@ namespace {
 
 constexpr u32 kTickMs = 100;
 constexpr u32 kNextPollMs = 50;
+constexpr u32 kReplyLookMs = 2;
 constexpr u32 kStepPauseMs = 200;
 constexpr f32 kSlowSpeed = 0.15f;
 constexpr f32 kNormalSpeed = 1.5f;
@@ -347,11 +348,24 @@ DWORD WINAPI ActionThread(LPVOID) {
 }
 
 DWORD WINAPI TickThread(LPVOID) {
+    u32 nextTick = GetTickCount();
     while (RunWizardState.ThreadsRunning.load()) {
-        SetEvent(RunWizardState.TickEvent);
-        ServeInputWait();
-        if (LinkState.StepperReplyPending.load()) PollStepperReply();
-        Sleep(kTickMs);
+        u32 now = GetTickCount();
+        if (static_cast<i32>(now - nextTick) >= 0) {
+            SetEvent(RunWizardState.TickEvent);
+            ServeInputWait();
+            if (LinkState.StepperReplyPending.load()) PollStepperReply();
+            nextTick += kTickMs;
+            // Behind by more than a tick (a long exchange): the pace restarts from now.
+            if (static_cast<i32>(GetTickCount() - nextTick) >= static_cast<i32>(kTickMs)) nextTick = GetTickCount() + kTickMs;
+        } else if (AppState.ActiveWizard.load() != 0 && LinkState.StepperReplyPending.load() && StepperReplyDue()) {
+            // While a wizard moves the head, a line's reply is looked for when it is due, not
+            // only at the next tick: a short move would otherwise wait most of a tick for its
+            // echo. The start-up homing keeps the tick's pace: the camera's start-up wait after
+            // it counts on the time the homing takes.
+            PollStepperReply();
+        }
+        Sleep(kReplyLookMs);
     }
     return 0;
 }

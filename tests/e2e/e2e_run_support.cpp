@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "link/device_codec.h"
 #include "process/process_file_format.h"
 #include "tests/tools/win/sim_control.h"
 #include "tests/tools/win/transcript.h"
@@ -108,9 +109,14 @@ RunScenario::~RunScenario() {
 bool RunScenario::Start(const ProcessRecord& process, unsigned promptDelaySeconds) {
     ForgetSettings();
     if (!SimOk(SimCommand("restart"))) return false;
-    if (!RunOnceToHomeScreen(name_ + "-first")) {
-        ADD_FAILURE() << "the first run to the home screen failed";
-        return false;
+    {
+        // A first run writes the settings of a fresh station, which the scenario then changes.
+        TorvikProgram first(name_ + "-first");
+        UiBox box;
+        if (!first.Start() || !first.WaitForStartupEnd(60000, &box) || box.Handle || !ExitFromMenu(first, 15000)) {
+            ADD_FAILURE() << "the first run to the home screen failed: " << box.Caption << ": " << box.Text;
+            return false;
+        }
     }
     std::string path = program_.FilePath((name_ + ".torvik").c_str());
     if (!WriteProcess(path, process)) return false;
@@ -199,4 +205,26 @@ std::vector<std::string> RunScenario::Moves(double minInches) {
     for (const std::string& line : StepperLines())
         if (line.rfind("MOVR ", 0) == 0 && std::fabs(std::atof(line.c_str() + 5)) >= minInches) out.push_back(line);
     return out;
+}
+
+MotionTime MeasureMotion(const std::vector<TranscriptLine>& lines) {
+    MotionTime m;
+    float vm = 1.5f;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const TranscriptLine& l = lines[i];
+        if (l.Dir != "in" || l.Op != 11) continue;
+        std::string line = l.Meaning.substr(l.Meaning.find(": ") + 2);
+        if (line.rfind("VM=", 0) == 0) vm = static_cast<float>(std::atof(line.c_str() + 3));
+        if (line.rfind("MOVR ", 0) != 0) continue;
+        for (size_t j = i + 1; j < lines.size(); ++j) {
+            const TranscriptLine& r = lines[j];
+            if (r.Dir == "out" && r.Op == 16 && r.Meaning == "stepper reply: " + line) {
+                ++m.Moves;
+                m.WireSeconds += r.T - l.T;
+                m.NeededSeconds += EstimateMoveTimeMs(std::fabs(static_cast<float>(std::atof(line.c_str() + 5))), vm) / 1000.0;
+                break;
+            }
+        }
+    }
+    return m;
 }

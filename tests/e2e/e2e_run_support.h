@@ -10,6 +10,7 @@
 
 #include "process/process_model.h"
 #include "tests/e2e/e2e_program.h"
+#include "tests/tools/win/transcript.h"
 
 // One record of a scenario's process; every record shows its prompt.
 struct RunStep {
@@ -74,3 +75,13 @@ private:
 
 // One value of "get head" ("height", "counter", "moving"); -999 when missing.
 double HeadValueOf(const std::string& name);
+
+// The head's motion over a stretch of transcript: for each "MOVR" line, the time from its
+// request to the reply that carries its echo, against the time the move needs at the speed
+// last commanded (the drive's own acceleration profile).
+struct MotionTime {
+    int Moves = 0;
+    double WireSeconds = 0;    // request to echo, summed
+    double NeededSeconds = 0;  // at the commanded speeds, summed
+};
+MotionTime MeasureMotion(const std::vector<TranscriptLine>& lines);

@@ -89,13 +89,35 @@ TEST(Run, AStoredProcessOfEveryKindRunsToFinishAndIsSaved) {
     ASSERT_TRUE(s.HoldTo("P13 move component", "down", 0.8));
     ASSERT_TRUE(s.Press("P14 component height", kNext));
     ASSERT_TRUE(s.HoldTo("P15 backstep", "up", 0.6));
-    ASSERT_TRUE(s.Press("P16 pre-release", kNext));
+    ASSERT_TRUE(s.WaitPrompt("P16 pre-release"));
+    ASSERT_TRUE(s.WaitEnabled(kNext));
+    // Next to the first frame of the next step's first command (AV2 on), on the simulator's clock.
+    SimCommand("mark next pressed");
+    Click(s.Run(), kNext);
     ASSERT_TRUE(s.HoldTo("P20 home 2", "up", 0.0, 30000));
     ASSERT_TRUE(s.Press("P21 replace", kNext));
     ASSERT_TRUE(s.WaitPrompt("P22 finish"));
     EXPECT_EQ(WindowText(s.Control(kNext)), "Repeat");
     EXPECT_EQ(WindowText(s.Control(kCancel)), "Finish");
     ASSERT_TRUE(s.WaitShown(kSave));
+
+    double pressed = -1;
+    for (const TranscriptLine& l : ReadTranscript())
+        if (l.Event == "mark" && l.Text == "next pressed") pressed = l.T;
+    ASSERT_GE(pressed, 0.0);
+    std::vector<TranscriptLine> afterNext = FramesOf(TranscriptSince("next pressed"), "in");
+    ASSERT_FALSE(afterNext.empty());
+    EXPECT_EQ(afterNext[0].Op, 7);
+    printf("measured: Next to the first frame of the step %.0f ms\n", (afterNext[0].T - pressed) * 1000.0);
+    MotionTime homing = MeasureMotion(ReadTranscript());
+    MotionTime run = MeasureMotion(TranscriptSince(s.Mark()));
+    homing.Moves -= run.Moves;
+    homing.WireSeconds -= run.WireSeconds;
+    homing.NeededSeconds -= run.NeededSeconds;
+    printf("measured: start-up homing %d moves %.2f s on the wire, %.2f s needed: %.2f x\n", homing.Moves,
+           homing.WireSeconds, homing.NeededSeconds, homing.WireSeconds / homing.NeededSeconds);
+    printf("measured: the process's %d moves %.2f s on the wire, %.2f s needed: %.2f x\n", run.Moves,
+           run.WireSeconds, run.NeededSeconds, run.WireSeconds / run.NeededSeconds);
 
     // The head's moves, each to the step's height from the one before.
     EXPECT_EQ(s.Moves(), (Lines{"MOVR +0.500000", "MOVR +0.500000", "MOVR +0.500000", "MOVR -0.300000",
