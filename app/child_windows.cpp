@@ -4,6 +4,7 @@
 #include "app/child_windows.h"
 
 #include "app/app_state.h"
+#include "app/creation.h"
 #include "app/main_window.h"
 #include "process/run_window.h"
 #include "resources/app_ids.h"
@@ -18,19 +19,19 @@ LRESULT CALLBACK ProfileWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
 
 // The wizard windows live inside the instruction window for the whole run. The Run window
 // comes first: its tick thread serves every stepper line, the start-up homing included.
-void CreateWizardWindows(HWND instruction) {
-    RegisterRunWindowClass(AppWindows.ResourceModule);
+u32 CreateWizardWindows(HWND instruction) {
+    if (!RegisterRunWindowClass(AppWindows.ResourceModule)) return 0;
     RECT rc;
     GetClientRect(instruction, &rc);
-    AppWindows.RunWindowHandle = CreateWindowExA(0, "RunWindowClass", "", WS_CHILD | WS_DLGFRAME, 0, 0, rc.right,
-                                           rc.bottom, instruction, nullptr, AppWindows.ResourceModule, nullptr);
+    AppWindows.RunWindowHandle = CheckWindow(
+        CreateWindowExA(0, "RunWindowClass", "", WS_CHILD | WS_DLGFRAME, 0, 0, rc.right, rc.bottom, instruction,
+                        nullptr, AppWindows.ResourceModule, nullptr),
+        "Run window");
+    return AppWindows.RunWindowHandle ? 1 : 0;
 }
 
 LRESULT CALLBACK InstructionWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_CREATE) {
-        CreateWizardWindows(hwnd);
-        return 0;
-    }
+    if (msg == WM_CREATE) return CreateWizardWindows(hwnd) ? 0 : -1;
     return DefWindowProcA(hwnd, msg, wParam, lParam);
 }
 

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "app/activity_log.h"
+#include "app/creation.h"
 #include "app/settings_store.h"
 #include "app/texts.h"
 #include "link/devices.h"
@@ -51,8 +52,14 @@ const NavEntry RunNavTable[] = {
     {nullptr, 0, 0},
 };
 
-HANDLE StartWorker(LPTHREAD_START_ROUTINE procedure) {
-    return CreateThread(NULL, kThreadStack, procedure, NULL, 0, NULL);
+HANDLE* const kEvents[] = {&RunWizardState.MotionDoneEvent, &RunWizardState.StepGoEvent, &RunWizardState.TickEvent,
+                           &LinkState.StepperReplyEvent, &RunWizardState.ProfilePhaseEvent};
+
+void CloseEvents() {
+    for (HANDLE* event : kEvents) {
+        if (*event) CloseHandle(*event);
+        *event = NULL;
+    }
 }
 
 HWND MakeControl(HWND parent, const char* cls, const char* text, DWORD style, int id, int x, int y, int w,
@@ -199,27 +206,45 @@ void CreateRunControls(HWND hwnd) {
     RunControls.Save = MakeButton(hwnd, IDS_WIZARD_SAVE, 0, CmdSave, l + 5, m - BH / 2, BW, BH);
 }
 
+// Every event the threads use exists before the first of them starts: the tick thread signals
+// the stepper reply event from its first tick on. A failure is reported and fails the window's
+// creation, with nothing left running.
 LRESULT OnCreate(HWND hwnd) {
     INITCOMMONCONTROLSEX classes = {sizeof classes, ICC_TAB_CLASSES | ICC_UPDOWN_CLASS | ICC_BAR_CLASSES};
-    if (!InitCommonControlsEx(&classes)) return 1;
+    if (!InitCommonControlsEx(&classes)) {
+        ReportCreationFailure("Common controls");
+        return -1;
+    }
     CreateRunControls(hwnd);
     CreatePendingWindow(hwnd);
     RunWizardState.MotionRequestCode.store(0);
     LinkState.InputWaitInput.store(0);
-    RunWizardState.MotionDoneEvent = CreateEventA(NULL, FALSE, FALSE, NULL);
-    // The events every thread waits on exist before the first thread runs.
-    RunWizardState.StepGoEvent = CreateEventA(NULL, FALSE, FALSE, NULL);
-    RunWizardState.TickEvent = CreateEventA(NULL, FALSE, FALSE, NULL);
-    LinkState.StepperReplyEvent = CreateEventA(NULL, FALSE, FALSE, NULL);
-    RunWizardState.ProfilePhaseEvent = CreateEventA(NULL, FALSE, FALSE, NULL);
     LinkState.StepperReplyPending.store(0);
     RunWizardState.MotionTarget.store(0.0f);
     RunWizardState.CurrentStepIndex.store(-1);
+    static const char* const names[] = {"Motion done event", "Step event", "Run window tick event",
+                                        "Stepper reply event", "Profile phase event"};
+    for (size_t i = 0; i < sizeof names / sizeof names[0]; ++i) {
+        *kEvents[i] = CreateAutoEvent(names[i]);
+        if (!*kEvents[i]) {
+            CloseEvents();
+            return -1;
+        }
+    }
     RunWizardState.ThreadsRunning.store(1);
-    gThreads[0] = StartWorker(StepThread);
-    gThreads[1] = StartWorker(ActionThread);
-    gThreads[2] = StartWorker(TickThread);
-    gThreads[3] = StartWorker(HWEnterThread);
+    static const LPTHREAD_START_ROUTINE procedures[4] = {StepThread, ActionThread, TickThread, HWEnterThread};
+    static const char* const threads[4] = {"Step thread", "Action thread", "Tick thread", "Next button thread"};
+    for (int i = 0; i < 4; ++i) {
+        gThreads[i] = StartThread(threads[i], procedures[i], NULL, kThreadStack);
+        if (!gThreads[i]) {
+            RunWizardState.ThreadsRunning.store(0);
+            // The threads started so far leave at their next look, and their events stay open
+            // for them; with none started there is nobody to leave them to.
+            if (i == 0) CloseEvents();
+            else for (HANDLE* event : kEvents) SetEvent(*event);
+            return -1;
+        }
+    }
     return 0;
 }
 
@@ -435,8 +460,7 @@ u32 RegisterRunWindowClass(HINSTANCE instance) {
     wc.hCursor = LoadCursorA(NULL, IDC_ARROW);
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     wc.lpszClassName = "RunWindowClass";
-    if (RegisterClassA(&wc)) return 1;
-    return GetLastError() == ERROR_CLASS_ALREADY_EXISTS ? 1 : 0;
+    return CheckClass(RegisterClassA(&wc), "RunWindowClass");
 }
 
 LRESULT SendRunCommand(WORD command) {
