@@ -83,4 +83,18 @@ TEST(RunSafety, TooLittleVacuumAtAPickupCancelsTheRun) {
     EXPECT_EQ(s.Prompt(), kHomePrompt);
 }
 
+TEST(RunSafety, NextPastTheLastStepInUseEndsTheRun) {
+    // A process without its Finish and closing records: nothing in use lies past the fixture.
+    RunScenario s("run_past_end");
+    ASSERT_TRUE(s.Start(MakeProcess({
+        {InitializeSystem, 1, "E0 init"},
+        {PlaceFixture, 1, "E1 last"},
+    })));
+    ASSERT_TRUE(s.Press("E1 last", kNext, 30000));
+    // The run ends as a cancelled one does: outputs reset, head home, the home screen.
+    ASSERT_TRUE(s.WaitHomeScreen());
+    EXPECT_EQ(SimCommand("get outputs"), "ok 00 06 00");
+    EXPECT_TRUE(OpenBoxes(s.Program().Pid()).empty()) << DescribeBoxes(s.Program().Pid());
+}
+
 }  // namespace
