@@ -168,6 +168,9 @@ BOOL OnMainCreate(HWND hwnd) {
     AppState.ExistingProcessOpen = 0;
     TakeGuiFontMetrics(hwnd);
     if (!StartLink()) return FALSE;
+    // The rights come with the login: until it has ended, commands typed ahead (run by the
+    // login dialog's message loop too) find none.
+    if (AppSettings.Operator) UserSession.EditRights = 0;
     if (!CreateHomeScreen(hwnd)) return FALSE;
     EnterWizardMode();
     SetTimer(hwnd, kLoginTimer, 100, nullptr);
