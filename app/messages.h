@@ -8,7 +8,6 @@ enum : UINT {
     MsgLoadVisionSettings = 1027,
     MsgClearProfile = 1028,
     MsgProfilePhase = 1029,
-    MsgProfileStopped = 1029,   // the same number, to the profile window
     MsgStoreZones = 1030,
     MsgLoadZones = 1031,
     MsgStartProfileRun = 1032,

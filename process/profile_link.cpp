@@ -1,14 +1,8 @@
-// Stand-ins until the profile run is part of the program: a profile step cannot run without it,
-// so the senders fail and the run says it is over.
+// The profile run's state as Process Run's step thread reads it.
 #include "process/profile_link.h"
 
-#include <windows.h>
+#include <atomic>
 
-i32 ProfileRunZone() { return 5; }
+#include "profile/run_core.h"
 
-u32 SetPreheatBlowers(u32) {
-    OutputDebugStringA("SetPreheatBlowers: no profile run in this program.\n");
-    return 0;
-}
-
-u32 SetAirFlowLevel(u32) { return 0; }
+i32 ProfileRunZone() { return std::atomic_ref<i32>(ProfileRunState.CurrentZone).load(); }

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "app/types.h"
+#include "profile/setpoint_senders.h"
 
-// ProfileRunState.CurrentZone: -1 before the first tick, 0 to 4 while running, 5 when over.
+// ProfileRunState.CurrentZone as the run has it now: -1 before the first tick, 0 to 4 while
+// running (4 once cooling has started), 5 when over. Written on the thread of the windows.
 i32 ProfileRunZone();
-u32 SetPreheatBlowers(u32 zoneMode);
-u32 SetAirFlowLevel(u32 zoneMode);

@@ -18,6 +18,7 @@
 #include "link/link_state.h"
 #include "process/motion_service.h"
 #include "process/process_files.h"
+#include "profile/run_engine.h"
 #include "process/process_model.h"
 #include "process/step_engine.h"
 #include "process/wizard_frame.h"

@@ -7,3 +7,6 @@ set_tests_properties(e2e_run PROPERTIES ENVIRONMENT TORVIK_WINE_DESKTOP=1280x102
 e2e_scenario(e2e_run_safety SOURCES ${CMAKE_SOURCE_DIR}/tests/e2e/e2e_run_safety_test.cpp)
 target_link_libraries(e2e_run_safety PRIVATE torvik_e2e_run_support)
 set_tests_properties(e2e_run_safety PROPERTIES ENVIRONMENT TORVIK_WINE_DESKTOP=1280x1024)
+e2e_scenario(e2e_run_profile SOURCES ${CMAKE_SOURCE_DIR}/tests/e2e/e2e_run_profile_test.cpp)
+target_link_libraries(e2e_run_profile PRIVATE torvik_e2e_run_support)
+set_tests_properties(e2e_run_profile PROPERTIES ENVIRONMENT TORVIK_WINE_DESKTOP=1280x1024)
