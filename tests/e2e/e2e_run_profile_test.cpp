@@ -107,23 +107,31 @@ TEST(RunProfile, TheProfileStepRunsItsZonesAndLiftsWhenCoolingStarts) {
     RunProfileStep(s, "second run");
 }
 
-TEST(RunProfile, CancelAtTheProfileStepSwitchesEverythingOff) {
+TEST(RunProfile, StopThenCancelAtTheProfileStepSwitchesEverythingOff) {
     RunScenario s("run_profile_cancel");
     ASSERT_TRUE(s.Start(ProfileProcess()));
     ASSERT_TRUE(SimOk(SimCommand("component on")));
     ASSERT_TRUE(s.HoldTo("R1 height", "down", 1.0, 30000));
-    ASSERT_TRUE(s.WaitPrompt("R2 profile"));
+    ASSERT_TRUE(s.Press("R2 profile", kStart));
+    ASSERT_TRUE(s.WaitPrompt("R2 running"));
+    // The blowers run with the profile; an engineer's Stop ends it and offers Start again.
+    ASSERT_TRUE(WaitUntil([] { return SimCommand("get analog").substr(9) != "00 00 00"; }, 10000));
+    ASSERT_TRUE(s.Press("R2 running", kStart));
+    ASSERT_TRUE(WaitUntil([&] { return WindowText(s.Control(kStart)) == "Start"; }, 15000));
+    ASSERT_TRUE(s.WaitEnabled(kCancel));
     SimCommand("mark profile cancel");
-    ASSERT_TRUE(s.Press("R2 profile", kCancel));
+    Click(s.Run(), kCancel);
     UiBox box;
     ASSERT_TRUE(s.WaitBox("Cancel", &box));
     Click(box.Handle, IDYES);
     ASSERT_TRUE(s.WaitPrompt("Depress Up Action buttons until reflow head stops at Home.", 15000));
+    // Heaters off on the three loops, the three blowers at rest, the outputs reset.
     size_t off = 0;
     for (const TranscriptLine& l : FramesOf(TranscriptSince("profile cancel"), "in"))
         if (l.Op == 10 && l.Meaning.find("-300.0") != std::string::npos) ++off;
     EXPECT_EQ(off, 3u);
-    EXPECT_EQ(SimCommand("get analog").substr(9), "00 00 00");   // the three blowers at rest
+    EXPECT_EQ(SimCommand("get analog").substr(9), "00 00 00");
+    EXPECT_EQ(SimCommand("get outputs"), "ok 00 06 00");
     ASSERT_TRUE(s.HoldTo("Depress Up Action buttons until reflow head stops at Home.", "up", 0.0));
     ASSERT_TRUE(s.WaitHomeScreen());
 }
