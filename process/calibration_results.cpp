@@ -87,3 +87,46 @@ void CopyOpticalSettings(const ProcessStep* from, ProcessStep* const* pages, u32
         pages[i]->CameraZoom = zoom;
     }
 }
+
+namespace {
+
+// Record offsets from the page that take its taught height; 0 is the page itself, 99 ends.
+struct TaughtHeightRow {
+    u32 Kind;
+    i32 Offsets[4];
+};
+constexpr i32 End = 99;
+const TaughtHeightRow TaughtHeightTable[] = {
+    {MoveComponent, {1, 0, End}},      {SecondMoveNozzle, {2, 1, 0, End}},
+    {CalPlace, {6, End}},              {CalFixtureCenter, {0, -1, End}},
+    {CalAlign, {1, 0, -1, End}},       {CalFocus, {1, 0, End}},
+    {CalRealign, {1, 0, -1, End}},     {CalHeadAlign, {0, End}},
+    {CalCameraCenter, {1, 0, End}},    {CalMirrorCenter, {0, End}},
+    {CalFocusFinal, {0, End}},
+};
+
+// The record offset places from step in CurrentProcess, or null outside the table.
+ProcessStep* CalStepAt(ProcessStep* step, i32 offset) {
+    const i64 index = step - CurrentProcess.StepTable;
+    if (index < 0 || index >= ProcessStepCount) return nullptr;
+    const i64 at = index + offset;
+    return at >= 0 && at < ProcessStepCount ? CurrentProcess.StepTable + at : nullptr;
+}
+
+}  // namespace
+
+u32 StoreCalTaughtHeights(ProcessStep* step, f32 headPosition) {
+    for (const TaughtHeightRow& row : TaughtHeightTable) {
+        if (row.Kind != step->Kind) continue;
+        u32 written = 0;
+        for (i32 offset : row.Offsets) {
+            if (offset == End) break;
+            if (ProcessStep* target = CalStepAt(step, offset)) {
+                target->TaughtHeight = headPosition;
+                written++;
+            }
+        }
+        return written;
+    }
+    return 0;
+}

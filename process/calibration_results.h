@@ -50,3 +50,9 @@ void ReloadCalCorrectors(const HardwareSettingsObject& hw, CLPrehCorr& large, CS
 // page's own included); other procedures keep each page's own.
 void CopyOpticalSettings(const ProcessStep* from, ProcessStep* const* pages, u32 pageCount,
                          u32 calibrationType);
+
+// The head's height taught on a page, stored when the page is left (either way) into its own
+// record and the neighbours that take it (the Place page's into the record six on, where the
+// head returns to place). Returns the number of records written; kinds that teach no height
+// write none.
+u32 StoreCalTaughtHeights(ProcessStep* step, f32 headPosition);

@@ -228,4 +228,48 @@ TEST(CalibrationResults, ProceduresWithoutRecordResultsHaveNoResultPages) {
     }
 }
 
+TEST(CalibrationResults, TaughtHeightsGoToThePageAndTheRecordsThatTakeThem) {
+    struct Host : CalWizardHost {
+        void LoadText(u32, char* b, u32) override { b[0] = '\0'; }
+        void Trace(const char*) override {}
+        void LoadZones(ProcessStep*) override {}
+        void RepaintProfileWindow() override {}
+        void DeleteCalStepTabs() override {}
+        void AppendCalStepTab(ProcessStep*) override {}
+    } host;
+    CalWizard::SetHost(&host);
+    struct Row { u32 type, record; std::vector<u32> written; };
+    const Row rows[] = {
+        {CalibrationOptical, 2, {2, 3}},         // camera centre: itself and the fixture centre
+        {CalibrationOptical, 3, {2, 3}},         // fixture centre: itself and the camera centre
+        {CalibrationOptical, 5, {11}},           // place: the record six on
+        {CalibrationOptical, 8, {8, 9}},         // focus
+        {CalibrationOptical, 9, {8, 9, 10}},     // align
+        {CalibrationOptical, 10, {9, 10, 11}},   // realign
+        {CalibrationOptical, 12, {12, 13}},      // component
+        {CalibrationOptical, 15, {15}},          // final focus
+        {CalibrationOptical, 13, {}},            // Home teaches nothing
+        {CalibrationTempReflowHead, 5, {5}},     // head alignment
+        {CalibrationTempReflowHead, 7, {7, 8, 9}},  // nozzle height
+        {CalibrationHeadAlignment, 2, {2}},      // mirror centre
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << "type " << r.type << " record " << r.record);
+        CalWizard::BuildCalibrationTable(r.type);
+        const ProcessRecord before = CurrentProcess;
+        EXPECT_EQ(r.written.size(), StoreCalTaughtHeights(&CurrentProcess.StepTable[r.record], 2.125f));
+        std::vector<u32> changed;
+        for (u32 i = 0; i < ProcessStepCount; i++) {
+            if (std::memcmp(&before.StepTable[i], &CurrentProcess.StepTable[i], sizeof(ProcessStep)) == 0) continue;
+            changed.push_back(i);
+            EXPECT_EQ(2.125f, CurrentProcess.StepTable[i].TaughtHeight);
+        }
+        EXPECT_EQ(r.written, changed);
+    }
+    // A record near the end of the table writes no neighbour beyond it.
+    std::memset(&CurrentProcess, 0, sizeof CurrentProcess);
+    CurrentProcess.StepTable[29].Kind = CalAlign;
+    EXPECT_EQ(2u, StoreCalTaughtHeights(&CurrentProcess.StepTable[29], 1.0f));
+}
+
 }  // namespace
