@@ -1,0 +1,3 @@
+# The Process Setup wizard: templates, defaults and page storing are platform-free.
+target_sources(torvik_core PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/setup_templates.cpp)

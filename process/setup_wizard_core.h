@@ -1,0 +1,121 @@
+// The Process Setup wizard without Win32: the templates, the step defaults, the building of a
+// process from a template and the storing of a page into the steps it feeds. The window, its
+// controls, the station and the other windows are reached through a SetupWizardHost, so the
+// same code runs in the program and against a test's fake window.
+#pragma once
+
+#include "process/process_model.h"
+
+// The wizard's state, program-wide.
+struct SetupWizardStateRecord {
+    u32 OnFirstPage;            // 1 while the choice of action is shown
+    i32 CurrentTab;             // index of the current tab of StepTabs
+    u32 LastDirectionForward;   // 1 when the last navigation moved forward
+    u32 TeachPending;           // 1 while a teach-height prompt waits for the head
+    u32 SlideWatch;             // 1 while a camera page reacts to camera-slide changes
+    u32 SlideState;             // 0 home, 1 moving, 2 out: what the camera page acts on
+    u32 ProfileRunning;         // 1 while Start/Stop stands at Stop
+    u32 LastCommand;            // wParam of the last page-control command or MsgProfilePhase
+    u32 KeepVisionDefaults;     // 1 until the first camera page sent its settings
+    f32 VacuumLevel;            // vacuum reading x 16, 0..100, shown by the gauge
+};
+extern SetupWizardStateRecord SetupWizardState;
+
+// The controls of the Setup window that the page logic reads or writes.
+enum class SetupControl : u32 {
+    StepTabs, BackButton, NextButton, CancelButton, InstructionButton,
+    PromptText, Prompt2Text,
+    ChipLabel, ChipEdit, ComponentLabel, ComponentEdit, PcbLabel, PcbEdit,
+    UserPromptLabel, UserPromptEdit, SelectNextText, CupLabel, CupEdit, NozzleLabel, NozzleEdit,
+    Radio12, Radio1, Radio2, Radio3, Radio6,
+    JogTrackbar, JogLabel, ThresholdEdit, ThresholdUpDown,
+    UpButton, DownButton, StartButton, CycleAdvanceButton, ManualStartButton, ManualCycleAdvanceButton,
+    OperatorControlCheck, UseStepCheck,
+    TubeGroup, TubeLockRadio, TubeUpRadio, TubeFreeRadio, FreeButton,
+    VacGroup, VacOffRadio, VacOnRadio, DropButton,
+    VacuumLabel, VacuumValue, VacuumGauge,
+    LplTrackbar, LplLabel, LplValue, PuffTrackbar, PuffLabel, PotLabel, PuffValue,
+    Count
+};
+
+// The station's digital outputs that the Setup pages switch.
+enum SetupOutput : i32 { VP1 = 0, AV1 = 1, AV2 = 2, VP2 = 3, AV3 = 4, AV4 = 5, AV5 = 6, S1 = 7 };
+
+// Everything the wizard needs from the program: texts, the other windows, the Setup window's
+// controls and the station.
+class SetupWizardHost {
+public:
+    virtual ~SetupWizardHost() = default;
+    // Text id of the string table into buffer (at most size - 1 characters, always ended).
+    virtual void LoadText(u32 id, char* buffer, u32 size) = 0;
+    virtual void Trace(const char* line) = 0;
+    // Program state.
+    virtual void SetExistingProcessOpen(u32 open) = 0;
+    virtual f32 HeadPosition() = 0;
+    virtual u32 PuffTime() = 0;
+    // Other windows.
+    virtual void LoadZones(ProcessStep* step) = 0;            // profile window shows the step
+    virtual void StoreZones(ProcessStep* step) = 0;           // profile window's zones into it
+    virtual void StoreVisionSettings(ProcessStep* step) = 0;  // lamps, focus and zoom into it
+    virtual void HideVisionWindow() = 0;
+    virtual void CancelMotion() = 0;
+    virtual void StopProcessAndHomeHead() = 0;
+    // The Setup window: its first page, its tabs and its page controls.
+    virtual void ShowSetupFirstPage() = 0;
+    virtual void DeleteStepTabs() = 0;
+    virtual void AppendStepTab(ProcessStep* step) = 0;
+    virtual void ReplaceStepTab(i32 position, ProcessStep* step) = 0;
+    // Shows the control, sets its text to string id when id is not 0, enables or disables it.
+    virtual void ShowControl(SetupControl control, u32 id, u32 enable) = 0;
+    virtual u32 IsChecked(SetupControl control) = 0;
+    virtual void GetText(SetupControl control, char* buffer, u32 size) = 0;
+    virtual u32 UpDownPosition() = 0;
+    // A process file chosen by the user into CurrentProcess; 1 when one was read.
+    virtual u32 OpenProcessFile() = 0;
+    // The station; SetOutput and SetLamps report their own failures and return 0 then.
+    virtual u32 SetOutput(i32 output, u32 on) = 0;
+    virtual u32 SetLamps(u32 on, f32 top, f32 bottom) = 0;
+    virtual void Wait(u32 ms) = 0;
+};
+
+// A step list of a process type, ended by -1.
+struct ProcessTemplate {
+    u32 Type;
+    const i32* Kinds;
+};
+extern const ProcessTemplate ProcessTemplates[5];
+// The list of the type, or null when Setup has no template for it.
+const i32* FindProcessTemplate(u32 type);
+
+// The two arrangements of records 4 to 10 of a placement process.
+enum : u32 { PickupArrangementSteps = 7, PickupArrangementFirst = 4 };
+extern const i32 NoFeederPickupSteps[PickupArrangementSteps];
+extern const i32 FeederPickupSteps[PickupArrangementSteps];
+
+// "no taught height"
+constexpr f32 NoTaughtHeight = -0.0001f;
+
+namespace SetupWizard {
+void SetHost(SetupWizardHost* host);
+SetupWizardHost* Host();
+
+// The defaults of the step's Kind; also writes the records it feeds and the header.
+void InitStep(ProcessStep* step);
+// The record offset places from step in CurrentProcess, or null outside the table, so a
+// relation from a step near the end of an opened file writes nowhere.
+ProcessStep* StepAt(ProcessStep* step, i32 offset);
+
+// Fills CurrentProcess from the type's template (a new process) or keeps the records read from
+// a file, and rebuilds the step tabs: one per record with HasTab, for the template's length.
+void BuildStepTable(u32 type, u32 isNew);
+// The zones of the profile window for an opened file: its first step with a profile before
+// Finish; null when there is none.
+ProcessStep* FirstProfileBeforeFinish();
+
+// The PICKUP METHOD page's rewrite, left forward: the pickup arrangement, the flux-dip steps.
+void RewritePickupSteps(ProcessStep* page, u32 useFeeder);
+}  // namespace SetupWizard
+
+// Next on the first page: builds the chosen new process or opens one and shows its tabs.
+// Returns 1 when a process was set up, 0 when the first page stays.
+u32 CreateProcessFromTemplate();

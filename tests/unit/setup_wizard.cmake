@@ -1,0 +1,3 @@
+# The Process Setup wizard's platform-free code against a fake Setup window.
+torvik_host_test(setup_wizard_test SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/setup_wizard_templates_test.cpp)
