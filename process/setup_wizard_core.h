@@ -112,9 +112,20 @@ void BuildStepTable(u32 type, u32 isNew);
 // Finish; null when there is none.
 ProcessStep* FirstProfileBeforeFinish();
 
+// Writes what the page taught into its step and the steps it feeds, and runs the page's
+// leaving sequence. 1 when the navigation may go on; 0 when a device action failed (already
+// reported) or the page went back to the first page.
+u32 StoreStep(ProcessStep* step, u32 forward);
+
 // The PICKUP METHOD page's rewrite, left forward: the pickup arrangement, the flux-dip steps.
 void RewritePickupSteps(ProcessStep* page, u32 useFeeder);
 }  // namespace SetupWizard
+
+// Releases the component with a puff of air (PuffTime ms, none when 0); 1 when all outputs
+// switched.
+u32 DropComponent();
+// The pick-up vacuum on, the vacuum tube released.
+u32 PickupVacuumOn();
 
 // Next on the first page: builds the chosen new process or opens one and shows its tabs.
 // Returns 1 when a process was set up, 0 when the first page stays.
