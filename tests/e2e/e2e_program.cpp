@@ -27,6 +27,7 @@ TorvikProgram::TorvikProgram(const std::string& scenario) {
     CopyInto(build + "\\Torvik.exe", FilePath("Torvik.exe"));
     CopyInto(build + "\\TvkRes409.dll", FilePath("TvkRes409.dll"));
     CopyInto(build + "\\Main.251", FilePath("Main.251"));
+    CopyInto(build + "\\hcwtvwnd.dll", FilePath("hcwtvwnd.dll"));
 }
 
 TorvikProgram::~TorvikProgram() {
