@@ -8,18 +8,7 @@
 
 namespace {
 
-struct Switch {
-    i32 Output;
-    u32 On;
-};
-
-// In order, stopping at the first failure (already reported by the device action).
-u32 Outputs(std::initializer_list<Switch> sequence) {
-    SetupWizardHost* host = SetupWizard::Host();
-    for (const Switch& s : sequence)
-        if (!host->SetOutput(s.Output, s.On)) return 0;
-    return 1;
-}
+u32 Outputs(std::initializer_list<SetupWizard::OutputSwitch> sequence) { return SetupWizard::SwitchOutputs(sequence); }
 
 void TeachHeight(ProcessStep* step, std::initializer_list<i32> offsets, f32 height) {
     for (i32 offset : offsets)
@@ -92,6 +81,12 @@ u32 DropComponent() {
 u32 PickupVacuumOn() { return Outputs({{VP2, 1}, {AV4, 0}, {VP1, 0}, {S1, 1}}); }
 
 namespace SetupWizard {
+
+u32 SwitchOutputs(std::initializer_list<OutputSwitch> sequence) {
+    for (const OutputSwitch& s : sequence)
+        if (!Host()->SetOutput(s.Output, s.On)) return 0;
+    return 1;
+}
 
 u32 StoreStep(ProcessStep* step, u32 forward) {
     SetupWizardHost* host = Host();
@@ -210,9 +205,7 @@ u32 StoreStep(ProcessStep* step, u32 forward) {
         if (forward) DropComponent();
         return 1;
     default: {
-        char line[64];
-        std::snprintf(line, sizeof line, "StoreStep: Bad step, ID=%d", static_cast<int>(step->Kind));
-        host->Trace(line);
+        TraceBadStep("StoreStep", step);
         return 1;
     }
     }

@@ -153,6 +153,12 @@ const i32* FindProcessTemplate(u32 type) {
 namespace SetupWizard {
 
 void SetHost(SetupWizardHost* host) { TheHost = host; }
+
+void TraceBadStep(const char* who, const ProcessStep* step) {
+    char line[96];
+    std::snprintf(line, sizeof line, "%s: Bad step, ID=%d", who, static_cast<int>(step->Kind));
+    TheHost->Trace(line);
+}
 SetupWizardHost* Host() { return TheHost; }
 
 ProcessStep* StepAt(ProcessStep* step, i32 offset) {
@@ -171,9 +177,7 @@ void InitStep(ProcessStep* step) {
     step->TaughtHeight = NoTaughtHeight;
     const StepDefaults* row = FindDefaults(step->Kind);
     if (!row) {
-        char line[64];
-        std::snprintf(line, sizeof line, "InitStep: Bad step, ID=%d", static_cast<int>(step->Kind));
-        TheHost->Trace(line);
+        TraceBadStep("InitStep", step);
         return;
     }
     if (row->TabLabel >= 0) step->TabLabelId = static_cast<u32>(row->TabLabel);

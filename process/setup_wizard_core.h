@@ -4,6 +4,8 @@
 // same code runs in the program and against a test's fake window.
 #pragma once
 
+#include <initializer_list>
+
 #include "process/process_model.h"
 
 // The wizard's state, program-wide.
@@ -76,7 +78,47 @@ public:
     virtual u32 SetOutput(i32 output, u32 on) = 0;
     virtual u32 SetLamps(u32 on, f32 top, f32 bottom) = 0;
     virtual void Wait(u32 ms) = 0;
+
+    // Page walk: the tabs, the page's controls and focus.
+    virtual u32 TabCount() = 0;
+    virtual ProcessStep* TabStep(i32 position) = 0;   // the record of the tab
+    virtual void SelectTab(i32 position) = 0;
+    virtual void HideSetupPageControls() = 0;
+    virtual void EnableControl(SetupControl control, u32 enable) = 0;
+    virtual void SetText(SetupControl control, u32 id) = 0;
+    virtual void SetRawText(SetupControl control, const char* text) = 0;
+    virtual void SetChecked(SetupControl control, u32 checked) = 0;
+    virtual void SetPosition(SetupControl control, u32 position) = 0;
+    virtual void ShowLength(SetupControl control, u32 mils) = 0;
+    virtual void RepaintNow() = 0;                     // tabs, prompt and buttons at once
+    virtual void SetInitialFocus() = 0;
+    virtual void FocusNextButton() = 0;
+    virtual void Beep() = 0;
+    // WM_COMMAND 3026 (next) or 3025 to the Setup window, outside a page walk.
+    virtual void PressButton(u32 next) = 0;
+    virtual void CloseProcessSetup() = 0;
+    // Other windows and program state.
+    virtual void MotionRequest(u32 code, u32 target) = 0;
+    virtual void LoadVisionSettings(u32 keepDefaults, ProcessStep* step) = 0;
+    virtual void SetBusy(u32 on) = 0;
+    virtual void StartProfileRun(ProcessStep* step) = 0;
+    virtual u32 CameraSlideState() = 0;
+    virtual void SetCalProfileMode(u32 mode) = 0;
+    virtual void SetMainsSelectInput(u32 value) = 0;
+    virtual void SetBlowersOn() = 0;
+    virtual void ReportError(u32 category, u32 code) = 0;
+    virtual void ChooseInstructionPdf() = 0;
+    virtual u32 SaveProcessFile() = 0;                 // 1 when saved
+    // Station: 1 when read; the head within 0.002 inch of a height.
+    virtual u32 ReadDigitalInput(u32 input, u32* value) = 0;
+    virtual u32 IsReflowHeadAt(f32 height) = 0;
+    virtual u32 RehomeReflowHead() = 0;
+    virtual u32 SetPreheatBlowers(u32 zoneMode) = 0;
+    virtual u32 SetAirFlowLevel(u32 zoneMode) = 0;
 };
+
+// SetupWizard::Wizard's modes.
+enum : u32 { SetupNavigation = 0, SetupControlEvent = 1, SetupMotionEvent = 2 };
 
 // A step list of a process type, ended by -1.
 struct ProcessTemplate {
@@ -99,6 +141,16 @@ namespace SetupWizard {
 void SetHost(SetupWizardHost* host);
 SetupWizardHost* Host();
 
+// Outputs switched in order, stopping at the first failure (already reported); 1 when all did.
+struct OutputSwitch {
+    i32 Output;
+    u32 On;
+};
+u32 SwitchOutputs(std::initializer_list<OutputSwitch> sequence);
+
+// The debug line "<who>: Bad step, ID=<kind>" of a kind a wizard function has no case for.
+void TraceBadStep(const char* who, const ProcessStep* step);
+
 // The defaults of the step's Kind; also writes the records it feeds and the header.
 void InitStep(ProcessStep* step);
 // The record offset places from step in CurrentProcess, or null outside the table, so a
@@ -117,6 +169,16 @@ ProcessStep* FirstProfileBeforeFinish();
 // reported) or the page went back to the first page.
 u32 StoreStep(ProcessStep* step, u32 forward);
 
+// Moves delta tabs and loads the page (navigation), or tells the current page of a control or
+// of a finished motion. 1 when the wizard is to close or a store or load failed.
+u32 Wizard(i32 delta, u32 mode);
+// Shows and fills the page of the step; 0 when a device action or input read failed.
+u32 LoadStep(ProcessStep* step, u32 forward);
+
+// A page presses Next (1) or Back (0) itself. Inside a page walk the press is taken by the
+// walk's own loop after the page, so pages that pass by themselves do not nest.
+void PressPageButton(u32 next);
+
 // The PICKUP METHOD page's rewrite, left forward: the pickup arrangement, the flux-dip steps.
 void RewritePickupSteps(ProcessStep* page, u32 useFeeder);
 }  // namespace SetupWizard
@@ -126,6 +188,15 @@ void RewritePickupSteps(ProcessStep* page, u32 useFeeder);
 u32 DropComponent();
 // The pick-up vacuum on, the vacuum tube released.
 u32 PickupVacuumOn();
+
+// Actions of the pages.
+u32 TeachHeightPrompt(ProcessStep* step, u32 forward);
+void ShowCoarseFineForSetup(u32 checkHigh, u32 shortCoarse);
+u32 SetupInitSystem();
+u32 StartSetupProfile(ProcessStep* step);
+u32 StartManualProfile(ProcessStep* step);
+// A page is loaded: its profile has not been started in this visit.
+void SetupProfileVisitStarts();
 
 // Next on the first page: builds the chosen new process or opens one and shows its tabs.
 // Returns 1 when a process was set up, 0 when the first page stays.

@@ -3,6 +3,7 @@
 // test sets them.
 #pragma once
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -10,6 +11,9 @@
 #include <vector>
 
 #include "process/setup_wizard_core.h"
+
+// The text a step field or control holds after the fake loaded string id into it.
+inline std::string Id(u32 id) { return "#" + std::to_string(id); }
 
 class FakeSetupHost : public SetupWizardHost {
 public:
@@ -62,6 +66,8 @@ public:
         Log.push_back("replacetab " + std::to_string(position) + " " + Index(step));
     }
     void ShowControl(SetupControl control, u32 id, u32 enable) override {
+        if (id) Shown[static_cast<u32>(control)] = Id(id);
+        EnableControl(control, enable);
         Log.push_back("show " + std::to_string(static_cast<u32>(control)) + " " + std::to_string(id) + " " +
                       std::to_string(enable));
     }
@@ -88,10 +94,108 @@ public:
     }
     void Wait(u32 ms) override { Log.push_back("wait " + std::to_string(ms)); }
 
+    // The page walk. Tabs are the records the test lists; the station's inputs read as set.
+    std::vector<i32> Tabs;
+    u32 Inputs[14] = {};
+    u32 FailInput = 0;               // this input's read fails
+    u32 SlideState = 0;
+    u32 SaveResult = 0;
+    u32 Closed = 0;
+    u32 Presses = 0;                 // presses that went to the window from outside a walk
+    i32 Selected = -1;
+    std::set<SetupControl> Enabled;
+    std::string Shown[static_cast<u32>(SetupControl::Count)];
+
+    // Tabs of every record of the current process that has one, as the window makes them.
+    void TabsFromProcess() {
+        Tabs.clear();
+        for (u32 i = 0; i < ProcessStepCount; i++)
+            if (CurrentProcess.StepTable[i].HasTab) Tabs.push_back(static_cast<i32>(i));
+    }
+    // Motion requests in order, "code/target".
+    std::vector<std::string> Motions() const {
+        std::vector<std::string> out;
+        for (const std::string& line : Log)
+            if (line.rfind("motion ", 0) == 0) out.push_back(line.substr(7));
+        return out;
+    }
+    bool Has(const std::string& line) const { return std::find(Log.begin(), Log.end(), line) != Log.end(); }
+    std::string TextOf(SetupControl c) const { return Shown[static_cast<u32>(c)]; }
+    bool IsEnabled(SetupControl c) const { return Enabled.count(c) != 0; }
+
+    u32 TabCount() override { return static_cast<u32>(Tabs.size()); }
+    ProcessStep* TabStep(i32 position) override { return &CurrentProcess.StepTable[Tabs.at(position)]; }
+    void SelectTab(i32 position) override {
+        Selected = position;
+        Log.push_back("select " + std::to_string(position));
+    }
+    void HideSetupPageControls() override { Log.push_back("hidepage"); }
+    void EnableControl(SetupControl control, u32 enable) override {
+        if (enable) Enabled.insert(control);
+        else Enabled.erase(control);
+    }
+    void SetText(SetupControl control, u32 id) override { Shown[static_cast<u32>(control)] = Id(id); }
+    void SetRawText(SetupControl control, const char* text) override { Shown[static_cast<u32>(control)] = text; }
+    void SetChecked(SetupControl control, u32 checked) override { Check(control, checked != 0); }
+    void SetPosition(SetupControl control, u32 position) override {
+        Log.push_back("position " + std::to_string(static_cast<u32>(control)) + " " + std::to_string(position));
+    }
+    void ShowLength(SetupControl, u32 mils) override { Log.push_back("length " + std::to_string(mils)); }
+    void RepaintNow() override { Log.push_back("repaint"); }
+    void SetInitialFocus() override { Log.push_back("focus"); }
+    void FocusNextButton() override {}
+    void Beep() override {}
+    void PressButton(u32 next) override {
+        Presses++;
+        Log.push_back(next ? "press next" : "press back");
+    }
+    void CloseProcessSetup() override {
+        Closed++;
+        Log.push_back("close");
+    }
+    void MotionRequest(u32 code, u32 target) override {
+        Log.push_back("motion " + std::to_string(code) + "/" + std::to_string(target));
+    }
+    void LoadVisionSettings(u32 keep, ProcessStep* step) override {
+        Log.push_back("loadvision " + std::to_string(keep) + " " + Index(step));
+    }
+    void SetBusy(u32 on) override { Log.push_back("busy " + std::to_string(on)); }
+    void StartProfileRun(ProcessStep* step) override { Log.push_back("startrun " + Index(step)); }
+    u32 CameraSlideState() override { return SlideState; }
+    void SetCalProfileMode(u32) override {}
+    void SetMainsSelectInput(u32) override {}
+    void SetBlowersOn() override { Log.push_back("blowerson"); }
+    void ReportError(u32 category, u32 code) override {
+        Log.push_back("error " + std::to_string(category) + "," + std::to_string(code));
+    }
+    void ChooseInstructionPdf() override { Log.push_back("choosepdf"); }
+    u32 SaveProcessFile() override {
+        Log.push_back("save");
+        return SaveResult;
+    }
+    u32 ReadDigitalInput(u32 input, u32* value) override {
+        if (input == FailInput) return 0;
+        *value = Inputs[input];
+        return 1;
+    }
+    u32 IsReflowHeadAt(f32 height) override { return Head - height < 0.002f && height - Head < 0.002f; }
+    u32 RehomeReflowHead() override {
+        Log.push_back("rehome");
+        return 1;
+    }
+    u32 SetPreheatBlowers(u32) override { return 1; }
+    u32 SetAirFlowLevel(u32) override { return 1; }
+
     static std::string Index(const ProcessStep* step) {
         return std::to_string(step - CurrentProcess.StepTable);
     }
 };
 
-// The text a step field holds after the fake loaded string id into it.
-inline std::string Id(u32 id) { return "#" + std::to_string(id); }
+// A new process of the type in CurrentProcess, the wizard's state cleared, the log empty.
+inline void NewSetupProcess(FakeSetupHost& host, u32 type) {
+    std::memset(&CurrentProcess, 0, sizeof CurrentProcess);
+    std::memset(&SetupWizardState, 0, sizeof SetupWizardState);
+    SetupWizard::BuildStepTable(type, 1);
+    host.TabsFromProcess();
+    host.Log.clear();
+}

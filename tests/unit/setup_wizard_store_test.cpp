@@ -16,9 +16,7 @@ using Lines = std::vector<std::string>;
 struct Page {
     FakeSetupHost host;
     explicit Page(u32 type) {
-        std::memset(&CurrentProcess, 0, sizeof CurrentProcess);
-        SetupWizard::BuildStepTable(type, 1);
-        host.Log.clear();
+        NewSetupProcess(host, type);
     }
     u32 Leave(u32 record, u32 forward) {
         SetupWizardState.LastDirectionForward = forward;
