@@ -37,12 +37,13 @@ void BuildProcessSaveDialog(OPENFILENAMEA* d, HWND owner, char* path, u32 size) 
 
 namespace {
 
-// Reads and parses a whole process file into process; the tail's settings go to *tail, which
-// holds the live values when called. 0 after the reports of a failed read.
+// Reads and parses a process file into process; the tail's settings go to *tail, which holds
+// the live values when called. 0 after the reports of a failed read.
 u32 ReadProcessFileInto(const char* path, ProcessRecord* process, ProcessFileTail* tail) {
-    auto bytes = std::make_unique<u8[]>(ProcessFileMaxSize + 1);
+    // No more than the longest tail this version knows; what a later version adds is left unread.
+    auto bytes = std::make_unique<u8[]>(ProcessFileMaxSize);
     size_t size = 0;
-    DiskResult disk = ReadDiskFile(path, bytes.get(), ProcessFileMaxSize + 1, &size);
+    DiskResult disk = ReadDiskFile(path, bytes.get(), ProcessFileMaxSize, &size);
     if (disk == DiskResult::CannotOpen) {
         ReportError(8, 1);
         return 0;
