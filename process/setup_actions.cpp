@@ -126,3 +126,50 @@ u32 SetupInitSystem() {
     host->SetBusy(0);
     return ok;
 }
+
+namespace {
+// The removal profile whose lift waits for its step up before the vacuum check.
+ProcessStep* LiftingStep = nullptr;
+}  // namespace
+
+void StartLiftMethod() {
+    SetupWizardHost* host = Host();
+    LiftingStep = nullptr;
+    if (host->RunControl() == 3) return;
+    ProcessStep* step = host->RunningStep();
+    if (step && step->Kind == RemovalProfile) {
+        switch (step->LiftMethod) {
+        case 0:
+            if (!SwitchOutputs({{S1, 0}, {VP1, 1}, {AV4, 1}})) return;
+            break;
+        case 1:
+        case 3:
+            // The vacuum tells whether the component came up with the head, so it is read
+            // once the step up has been made, not when it is asked for.
+            host->MotionRequest(5, step->LiftMethod == 1 ? 250 : 4000);
+            LiftingStep = step;
+            host->WatchLift();
+            return;
+        case 2:
+            host->MotionRequest(5, 250);
+            break;
+        default:
+            break;
+        }
+    }
+    host->ArmAirValveTimer();
+}
+
+void LiftMade() {
+    SetupWizardHost* host = Host();
+    ProcessStep* step = LiftingStep;
+    LiftingStep = nullptr;
+    if (!step) return;
+    u32 enough = 0;
+    if (!host->CheckVacuumLevel(step->VacuumThreshold, &enough)) return;
+    if (!enough) {
+        host->ReportError(4, 2);
+        return;
+    }
+    host->ArmAirValveTimer();
+}

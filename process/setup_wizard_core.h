@@ -115,6 +115,15 @@ public:
     virtual u32 RehomeReflowHead() = 0;
     virtual u32 SetPreheatBlowers(u32 zoneMode) = 0;
     virtual u32 SetAirFlowLevel(u32 zoneMode) = 0;
+    // The lift at the start of Cooling.
+    virtual u32 RunControl() = 0;
+    virtual ProcessStep* RunningStep() = 0;            // ProfileRunState.CurrentStep
+    // 1 when the vacuum was read; *enough 1 when it holds the threshold.
+    virtual u32 CheckVacuumLevel(f32 threshold, u32* enough) = 0;
+    // Timer 3 with the bypass delay; when it fires the reflow-head air valve opens.
+    virtual void ArmAirValveTimer() = 0;
+    // Watch the lift request until the head has made its step, then call LiftMade.
+    virtual void WatchLift() = 0;
 };
 
 // SetupWizard::Wizard's modes.
@@ -195,6 +204,11 @@ void ShowCoarseFineForSetup(u32 checkHigh, u32 shortCoarse);
 u32 SetupInitSystem();
 u32 StartSetupProfile(ProcessStep* step);
 u32 StartManualProfile(ProcessStep* step);
+// Cooling has started: the lift of a removal profile, then the reflow-head air valve.
+void StartLiftMethod();
+// The lift's step up has been made: the vacuum check (does the component still hang on the
+// pick-up?) and then the air valve.
+void LiftMade();
 // A page is loaded: its profile has not been started in this visit.
 void SetupProfileVisitStarts();
 

@@ -185,6 +185,18 @@ public:
     }
     u32 SetPreheatBlowers(u32) override { return 1; }
     u32 SetAirFlowLevel(u32) override { return 1; }
+    u32 Control = 0;
+    ProcessStep* Running = nullptr;
+    u32 VacuumRead = 1, VacuumEnough = 1;
+    u32 RunControl() override { return Control; }
+    ProcessStep* RunningStep() override { return Running; }
+    u32 CheckVacuumLevel(f32 threshold, u32* enough) override {
+        Log.push_back("vacuum " + std::to_string(static_cast<int>(threshold * 100.0f + 0.5f)));
+        *enough = VacuumEnough;
+        return VacuumRead;
+    }
+    void ArmAirValveTimer() override { Log.push_back("timer3"); }
+    void WatchLift() override { Log.push_back("watchlift"); }
 
     static std::string Index(const ProcessStep* step) {
         return std::to_string(step - CurrentProcess.StepTable);

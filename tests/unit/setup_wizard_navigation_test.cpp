@@ -376,3 +376,56 @@ TEST(SetupWalk, FailuresStopTheWalk) {
         EXPECT_EQ(w.host.Closed, 1u);   // reached by the Initialize page's own Next
     }
 }
+
+TEST(SetupLift, ByMethodAndTheVacuumReadAfterTheStepUp) {
+    struct Case {
+        u32 Method;
+        Lines BeforeLift;   // what Cooling's start does at once
+        Lines AfterLift;    // once the step up has been made
+    };
+    const Case cases[] = {
+        {0, {"out S1 off", "out VP1 on", "out AV4 on", "timer3"}, {}},
+        {1, {"motion 5/250", "watchlift"}, {"vacuum 70", "timer3"}},
+        {2, {"motion 5/250", "timer3"}, {}},
+        {3, {"motion 5/4000", "watchlift"}, {"vacuum 70", "timer3"}},
+        {7, {"timer3"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Method);
+        Walk w(ProcessRemoval);
+        w.Step(13).LiftMethod = c.Method;
+        w.Step(13).VacuumThreshold = 0.7f;
+        w.host.Running = &w.Step(13);
+        StartLiftMethod();
+        EXPECT_EQ(w.host.Log, c.BeforeLift);
+        w.host.Log.clear();
+        LiftMade();
+        EXPECT_EQ(w.host.Log, c.AfterLift);
+    }
+}
+
+TEST(SetupLift, StoppedRunsPlacementsAndLostVacuum) {
+    Walk w(ProcessRemoval);
+    w.Step(13).LiftMethod = 1;
+    w.host.Running = &w.Step(13);
+    w.host.Control = 3;   // stopped before Cooling: no lift, no air valve
+    StartLiftMethod();
+    EXPECT_TRUE(w.host.Log.empty());
+    w.host.Control = 0;
+    w.host.VacuumEnough = 0;   // the component stayed behind: reported, and AV3 stays shut
+    StartLiftMethod();
+    w.host.Log.clear();
+    LiftMade();
+    EXPECT_EQ(w.host.Log, (Lines{"vacuum 50", "error 4,2"}));
+    w.host.Log.clear();
+    w.host.VacuumRead = 0;
+    StartLiftMethod();
+    w.host.Log.clear();
+    LiftMade();
+    EXPECT_EQ(w.host.Log, Lines{"vacuum 50"});
+    // A placement profile only opens the air valve after the delay.
+    Walk p(ProcessPlacement);
+    p.host.Running = &p.Step(24);
+    StartLiftMethod();
+    EXPECT_EQ(p.host.Log, Lines{"timer3"});
+}
