@@ -67,7 +67,8 @@ u32 TeachHeightPrompt(ProcessStep* step, u32 forward) {
         return 0;
     }
     const f32 height = step->TaughtHeight;
-    if (!(height >= 0.0f) || host->IsReflowHeadAt(height)) return 0;
+    // A height from a file that no request can carry (16 bits of mils) is not taught.
+    if (!FiniteInRange(height, 0.0f, 65.535f) || host->IsReflowHeadAt(height)) return 0;
     const u32 target = static_cast<u32>(height * 1000.0f) & 0xFFFF;
     if (forward) {
         if (height == 0.0f) return 0;

@@ -299,6 +299,12 @@ u32 CreateProcessFromTemplate() {
         }
         isNew = 0;
         type = CurrentProcess.Header.Type;
+        // Without a template there would be no page to show: the first page stays.
+        if (!FindProcessTemplate(type)) {
+            host->ReportNoTemplate(type);
+            SetupWizardState.OnFirstPage = 1;
+            return 0;
+        }
         host->SetExistingProcessOpen(1);
     } else if (host->IsChecked(SetupControl::Radio6)) {
         type = ProcessManual;

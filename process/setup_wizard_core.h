@@ -74,6 +74,8 @@ public:
     virtual u32 UpDownPosition() = 0;
     // A process file chosen by the user into CurrentProcess; 1 when one was read.
     virtual u32 OpenProcessFile() = 0;
+    // An opened file is of a type Setup has no pages for (a calibration run): tell the user.
+    virtual void ReportNoTemplate(u32 type) = 0;
     // The station; SetOutput and SetLamps report their own failures and return 0 then.
     virtual u32 SetOutput(i32 output, u32 on) = 0;
     virtual u32 SetLamps(u32 on, f32 top, f32 bottom) = 0;

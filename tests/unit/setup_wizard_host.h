@@ -81,6 +81,7 @@ public:
         if (OpenResult) std::memcpy(&CurrentProcess, &OpenedFile, sizeof CurrentProcess);
         return OpenResult;
     }
+    void ReportNoTemplate(u32 type) override { Log.push_back("notemplate " + std::to_string(type)); }
     u32 SetOutput(i32 output, u32 on) override {
         static const char* names[] = {"VP1", "AV1", "AV2", "VP2", "AV3", "AV4", "AV5", "S1"};
         Log.push_back(std::string("out ") + names[output] + (on ? " on" : " off"));

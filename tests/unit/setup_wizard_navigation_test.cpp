@@ -164,6 +164,18 @@ TEST(SetupWalk, TeachHeightPromptBeforeThePageLoads) {
     }
 }
 
+TEST(SetupWalk, HeightsNoRequestCanCarryAreNotTaught) {
+    for (f32 height : {70.0f, 1.0e30f, -1.0f}) {
+        Walk w(ProcessPlacement);
+        w.Step(8).TaughtHeight = height;
+        w.host.Head = 1.0f;
+        w.At(7);
+        w.Next();
+        EXPECT_EQ(SetupWizardState.TeachPending, 0u) << height;
+        EXPECT_EQ(w.host.TextOf(SetupControl::PromptText), Id(117)) << height;
+    }
+}
+
 TEST(SetupWalk, NextWhileTheTeachPromptWaitsKeepsThePresentHeight) {
     Walk w(ProcessRemoval);
     w.Step(7).TaughtHeight = 2.0f;

@@ -443,6 +443,18 @@ TEST(SetupCreateProcess, AnOpenedFileKeepsItsRecordsAndShowsItsProfile) {
     EXPECT_EQ(std::memcmp(&CurrentProcess, &host.OpenedFile, sizeof CurrentProcess), 0);
 }
 
+TEST(SetupCreateProcess, AFileOfACalibrationRunIsNotOpenedForSetup) {
+    FakeSetupHost host;
+    host.OpenedFile.Header.Type = 6;
+    host.Check(SetupControl::Radio3);
+    host.OpenResult = 1;
+    SetupWizardState.OnFirstPage = 0;
+    EXPECT_EQ(CreateProcessFromTemplate(), 0u);
+    EXPECT_EQ(SetupWizardState.OnFirstPage, 1u);
+    EXPECT_EQ(host.Log, (std::vector<std::string>{"openfile", "notemplate 6"}));
+    EXPECT_EQ(host.ExistingOpen, 0u);
+}
+
 TEST(SetupCreateProcess, TheProfileSearchStopsAtFinish) {
     FakeSetupHost host;
     std::memset(&CurrentProcess, 0, sizeof CurrentProcess);
