@@ -149,9 +149,6 @@ const Text SetupTexts[] = {
     {425, "Tweezers Nozzle"},
 };
 
-// Loaded by every wizard; their definitions come with the Run window's resources.
-const std::set<int> CommonWizardTexts = {23, 43, 65, 66, 67, 68, 71, 78, 79, 86, 92, 93, 102, 118, 124, 128, 145, 157};
-
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path);
     EXPECT_TRUE(in.good()) << path;
@@ -222,7 +219,6 @@ TEST(SetupTexts, EveryTextTheWizardLoadsIsThereAsUsersKnowIt) {
     const StringTable table = ProgramStrings();
     for (const Text& t : SetupTexts) {
         auto it = table.Entries.find(t.Id);
-        if (it == table.Entries.end() && CommonWizardTexts.count(t.Id)) continue;
         ASSERT_NE(it, table.Entries.end()) << "string " << t.Id;
         EXPECT_EQ(it->second.front(), t.English) << "string " << t.Id;
     }
