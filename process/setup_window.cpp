@@ -345,7 +345,8 @@ void OnTimer(HWND window, UINT_PTR id) {
         return;
     case LiftWatchTimer:
         // The lift's step up is made once the service has turned the request into a jog.
-        if (RunWizardState.MotionRequestCode.load() == 5) return;
+        // (5 becomes 6 when it comes during a fine jog of the camera pages.)
+        if (RunWizardState.MotionRequestCode.load() == 5 || RunWizardState.MotionRequestCode.load() == 6) return;
         KillTimer(window, LiftWatchTimer);
         LiftMade();
         return;

@@ -158,3 +158,32 @@ TEST_F(SetupWindowTest, NewRemovalProcessInitializesAndOpensProcessInfo) {
     EXPECT_EQ(SendMessageA(AppWindows.SetupWindowHandle, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&notify)), TRUE);
     EXPECT_EQ(TabCtrl_GetCurSel(Control(SetupControl::StepTabs)), 2);
 }
+
+TEST_F(SetupWindowTest, UpAndDownAskForTheFineStepAndKeysFollowTheButtons) {
+    Command(CmdProcessSetup);
+    SendMessageA(Control(SetupControl::JogTrackbar), TBM_SETPOS, TRUE, 40);
+    Command(CmdJogDown);
+    EXPECT_EQ(RunWizardState.MotionRequestCode.load(), 7u);
+    EXPECT_FLOAT_EQ(RunWizardState.MotionTarget.load(), 0.040f);
+    EXPECT_EQ(RunWizardState.MotionRequester.load(), AppWindows.SetupWindowHandle);
+    SendMessageA(AppWindows.RunWindowHandle, MsgCancelMotion, 0, 0);
+    // The first page shows 25 mils again each time.
+    Command(CmdProcessSetup);
+    EXPECT_EQ(SendMessageA(AppWindows.SetupWindowHandle, MsgGetJogDistance, 0, 0), 25);
+
+    // Return presses Next only while Next can be pressed; Escape with Cancel disabled does nothing.
+    EnableWindow(Control(SetupControl::NextButton), FALSE);
+    EnableWindow(Control(SetupControl::CancelButton), FALSE);
+    SendMessageA(AppWindows.SetupWindowHandle, WM_KEYDOWN, VK_RETURN, 0);
+    SendMessageA(AppWindows.SetupWindowHandle, WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_EQ(SetupWizardState.OnFirstPage, 1u);
+    EXPECT_TRUE(IsWindowVisible(AppWindows.SetupWindowHandle));
+    EXPECT_TRUE(RecordedBoxes().empty());
+    // Down on the first page's radios moves within their group.
+    SetFocus(Control(SetupControl::Radio1));
+    SendMessageA(Control(SetupControl::Radio1), WM_KEYDOWN, VK_DOWN, 0);
+    EXPECT_EQ(GetFocus(), Control(SetupControl::Radio2));
+    EXPECT_EQ(SendMessageA(Control(SetupControl::Radio2), BM_GETCHECK, 0, 0), BST_CHECKED);
+    EXPECT_EQ(SetupWizardState.LastCommand & 0xFFFF, static_cast<u32>(CmdOption2));
+    EXPECT_EQ(SetupWizardState.OnFirstPage, 1u);   // only recorded on the first page
+}
