@@ -5,6 +5,7 @@
 #include "app/creation.h"
 #include "app/main_window.h"
 #include "process/run_window.h"
+#include "process/setup_window.h"
 #include "resources/app_ids.h"
 
 // The wizard windows live inside the instruction window for the whole run. The Run window
@@ -17,7 +18,12 @@ u32 CreateWizardWindows(HWND instruction) {
         CreateWindowExA(0, "RunWindowClass", "", WS_CHILD | WS_DLGFRAME, 0, 0, rc.right, rc.bottom, instruction,
                         nullptr, AppWindows.ResourceModule, nullptr),
         "Run window");
-    return AppWindows.RunWindowHandle ? 1 : 0;
+    if (!AppWindows.RunWindowHandle) return 0;
+    if (!RegisterSetupWindowClass(AppWindows.ResourceModule)) return 0;
+    HWND setup = CheckWindow(CreateWindowExA(0, "SetupWindowClass", "", WS_CHILD | WS_DLGFRAME, 0, 0, rc.right,
+                                             rc.bottom, instruction, nullptr, AppWindows.ResourceModule, nullptr),
+                             "Setup window");
+    return setup ? 1 : 0;
 }
 
 LRESULT CALLBACK InstructionWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {

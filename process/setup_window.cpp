@@ -1,0 +1,634 @@
+// The Process Setup window: creation and layout of its controls, its message handling, the
+// first page, and the window's side of the page logic (SetupWindowHost).
+#include "process/setup_window.h"
+
+#include <commctrl.h>
+
+#include <cstdio>
+
+#include "app/app_state.h"
+#include "app/creation.h"
+#include "app/error_report.h"
+#include "app/messages.h"
+#include "app/texts.h"
+#include "link/devices.h"
+#include "link/hardware_record.h"
+#include "link/link.h"
+#include "link/link_state.h"
+#include "link/station.h"
+#include "process/instruction_viewer.h"
+#include "process/process_files.h"
+#include "process/run_window.h"
+#include "process/setup_layout.h"
+#include "process/wizard_frame.h"
+#include "profile/run_core.h"
+#include "profile/setpoint_senders.h"
+
+HWND SetupControls[static_cast<u32>(SetupControl::Count)];
+
+namespace {
+
+using C = SetupControl;
+
+enum : UINT_PTR {
+    AirValveTimer = 3,     // the reflow-head air valve opens after the lift's bypass delay
+    VacuumGaugeTimer = 13,
+    LiftWatchTimer = 31,   // until the motion service has made the lift's step up
+};
+
+enum : WORD {
+    CmdRadio6 = 3042,
+    CmdManualStart = 3043,
+    CmdManualCycleAdvance = 3044,
+    CmdTubeLock = 3045,
+    CmdTubeUp = 3046,
+    CmdTubeFree = 3047,
+    CmdVacOff = 3048,
+    CmdVacOn = 3049,
+    CmdDrop = 3052,
+    CmdRadio12 = 3053,
+    CmdPuff = 3054,
+    CmdLpl = 3055,
+    CmdInstruction = 3057,
+    CmdFree = 3058,
+};
+
+HWND& Ctl(C c) { return SetupControls[static_cast<u32>(c)]; }
+
+// One control of the window: class, styles, id, creation text (a string id or a fixed text).
+enum Subclass : u8 { NoSubclass, ButtonSub, EditSub, GroupSub, UpDownSub, TrackbarSub };
+struct ControlSpec {
+    C Control;
+    const char* Class;
+    DWORD Style;
+    DWORD ExStyle;
+    WORD Id;
+    u32 TextId;
+    const char* Text;
+    u8 GuiFont;
+    u8 Sub;
+};
+
+constexpr DWORD Push = BS_PUSHBUTTON;
+constexpr DWORD Radio = BS_AUTORADIOBUTTON | BS_VCENTER;
+constexpr DWORD Label = SS_LEFT | SS_CENTERIMAGE;
+constexpr DWORD Edit = ES_AUTOHSCROLL;
+
+const ControlSpec ControlSpecs[] = {
+    {C::StepTabs, WC_TABCONTROLA, WS_VISIBLE | TCS_BUTTONS | TCS_FLATBUTTONS | TCS_FIXEDWIDTH | TCS_FOCUSNEVER,
+     WS_EX_CONTROLPARENT, 0, 0, "", 1, NoSubclass},
+    {C::BackButton, "BUTTON", Push, 0, CmdBack, 66, nullptr, 1, ButtonSub},
+    {C::NextButton, "BUTTON", Push, 0, CmdNext, 65, nullptr, 1, ButtonSub},
+    {C::CancelButton, "BUTTON", Push, 0, CmdCancel, 68, nullptr, 1, ButtonSub},
+    {C::InstructionButton, "BUTTON", Push, 0, CmdInstruction, 423, nullptr, 1, ButtonSub},
+    {C::PromptText, "STATIC", Label, WS_EX_STATICEDGE, 0, 0, "Prompt", 0, NoSubclass},
+    {C::Prompt2Text, "STATIC", Label, 0, 0, 0, "Prompt2", 0, NoSubclass},
+    {C::ChipLabel, "STATIC", Label, 0, 0, 148, nullptr, 0, NoSubclass},
+    {C::ChipEdit, "EDIT", Edit, WS_EX_CLIENTEDGE, 0, 0, "Chip", 0, EditSub},
+    {C::ComponentLabel, "STATIC", Label, 0, 0, 149, nullptr, 0, NoSubclass},
+    {C::ComponentEdit, "EDIT", Edit, WS_EX_CLIENTEDGE, 0, 0, "Component", 0, EditSub},
+    {C::PcbLabel, "STATIC", Label, 0, 0, 150, nullptr, 0, NoSubclass},
+    {C::PcbEdit, "EDIT", Edit, WS_EX_CLIENTEDGE, 0, 0, "PCB", 0, EditSub},
+    {C::UserPromptLabel, "STATIC", Label, 0, 0, 84, nullptr, 0, NoSubclass},
+    {C::UserPromptEdit, "EDIT", Edit, WS_EX_CLIENTEDGE, 0, 0, "User Prompt", 0, EditSub},
+    {C::SelectNextText, "STATIC", Label, 0, 0, 21, nullptr, 0, NoSubclass},
+    {C::CupLabel, "STATIC", Label, 0, 0, 86, nullptr, 0, NoSubclass},
+    {C::CupEdit, "EDIT", Edit, WS_EX_CLIENTEDGE, 0, 0, "Cup Number", 0, EditSub},
+    {C::NozzleLabel, "STATIC", Label, 0, 0, 23, nullptr, 0, NoSubclass},
+    {C::NozzleEdit, "EDIT", Edit, WS_EX_CLIENTEDGE, 0, 0, "Nozzle Number", 0, EditSub},
+    {C::Radio12, "BUTTON", Radio, 0, CmdRadio12, 0, "Radio 12", 0, ButtonSub},
+    {C::Radio1, "BUTTON", Radio, 0, CmdOption1, 0, "Radio 1", 0, ButtonSub},
+    {C::Radio2, "BUTTON", Radio, 0, CmdOption2, 0, "Radio 2", 0, ButtonSub},
+    {C::Radio3, "BUTTON", Radio, 0, CmdOption3, 0, "Radio 3", 0, ButtonSub},
+    {C::Radio6, "BUTTON", Radio, 0, CmdRadio6, 0, "Radio 6", 0, ButtonSub},
+    {C::JogTrackbar, TRACKBAR_CLASSA, WS_VISIBLE | TBS_AUTOTICKS, 0, CmdJogDistance, 0, "", 0, TrackbarSub},
+    {C::JogLabel, "STATIC", SS_LEFT, 0, 0, 0, "", 0, NoSubclass},
+    {C::ThresholdEdit, "EDIT", 0, WS_EX_CLIENTEDGE, 0, 0, "Buddy", 0, EditSub},
+    {C::ThresholdUpDown, UPDOWN_CLASSA, WS_BORDER | UDS_ALIGNRIGHT | UDS_SETBUDDYINT | UDS_ARROWKEYS, 0,
+     CmdJogDistance, 0, "", 0, UpDownSub},
+    {C::UpButton, "BUTTON", Push, 0, CmdJogUp, 92, nullptr, 1, ButtonSub},
+    {C::DownButton, "BUTTON", Push, 0, CmdJogDown, 93, nullptr, 1, ButtonSub},
+    {C::StartButton, "BUTTON", Push, 0, CmdStartStop, 102, nullptr, 1, ButtonSub},
+    {C::CycleAdvanceButton, "BUTTON", Push, 0, CmdCycleAdvance, 124, nullptr, 1, ButtonSub},
+    {C::ManualStartButton, "BUTTON", Push, 0, CmdManualStart, 124, nullptr, 1, ButtonSub},
+    {C::ManualCycleAdvanceButton, "BUTTON", Push, 0, CmdManualCycleAdvance, 124, nullptr, 1, ButtonSub},
+    {C::OperatorControlCheck, "BUTTON", BS_AUTOCHECKBOX, 0, 3041, 239, nullptr, 0, ButtonSub},
+    {C::UseStepCheck, "BUTTON", BS_AUTOCHECKBOX, 0, 3041, 375, nullptr, 0, ButtonSub},
+    {C::TubeGroup, "BUTTON", BS_GROUPBOX | BS_VCENTER, 0, 3050, 0, "Group1", 0, GroupSub},
+    {C::TubeLockRadio, "BUTTON", Radio, 0, CmdTubeLock, 0, "Radio 7", 0, ButtonSub},
+    {C::TubeUpRadio, "BUTTON", Radio, 0, CmdTubeUp, 0, "Radio 8", 0, ButtonSub},
+    {C::TubeFreeRadio, "BUTTON", Radio, 0, CmdTubeFree, 0, "Radio 9", 0, ButtonSub},
+    {C::FreeButton, "BUTTON", Push, 0, CmdFree, 380, nullptr, 1, ButtonSub},
+    {C::VacGroup, "BUTTON", BS_GROUPBOX, 0, 3051, 0, "Group2", 0, GroupSub},
+    {C::VacOffRadio, "BUTTON", Radio, 0, CmdVacOff, 0, "Radio 10", 0, ButtonSub},
+    {C::VacOnRadio, "BUTTON", Radio, 0, CmdVacOn, 0, "Radio 11", 0, ButtonSub},
+    {C::DropButton, "BUTTON", Push, 0, CmdDrop, 385, nullptr, 1, ButtonSub},
+    {C::VacuumLabel, "STATIC", Label, 0, 0, 392, nullptr, 0, NoSubclass},
+    {C::VacuumValue, "STATIC", Label, 0, 0, 0, "", 0, NoSubclass},
+    {C::VacuumGauge, PROGRESS_CLASSA, WS_VISIBLE | PBS_SMOOTH, 0, 0, 0, "", 0, NoSubclass},
+    {C::LplTrackbar, TRACKBAR_CLASSA, WS_VISIBLE | TBS_NOTICKS, 0, CmdLpl, 0, "", 0, TrackbarSub},
+    {C::LplLabel, "STATIC", SS_LEFT, 0, 0, 396, nullptr, 0, NoSubclass},
+    {C::LplValue, "STATIC", SS_LEFT, 0, 0, 0, "", 0, NoSubclass},
+    {C::PuffTrackbar, TRACKBAR_CLASSA, WS_VISIBLE | TBS_NOTICKS, 0, CmdPuff, 0, "", 0, TrackbarSub},
+    {C::PuffLabel, "STATIC", SS_LEFT, 0, 0, 393, nullptr, 0, NoSubclass},
+    {C::PotLabel, "STATIC", SS_LEFT, 0, 0, 395, nullptr, 0, NoSubclass},
+    {C::PuffValue, "STATIC", SS_LEFT, 0, 0, 0, "", 0, NoSubclass},
+};
+
+WNDPROC SubclassProcedure(u8 sub) {
+    switch (sub) {
+    case ButtonSub: return WizardButtonSubclassProc;
+    case EditSub: return WizardEditSubclassProc;
+    case GroupSub: return WizardGroupSubclassProc;
+    case UpDownSub: return WizardUpDownSubclassProc;
+    case TrackbarSub: return WizardTrackbarSubclassProc;
+    default: return nullptr;
+    }
+}
+
+// Tab order: control, radio group, command on Return or selection.
+const NavEntry SetupNav[] = {
+    {&Ctl(C::Radio1), 1, CmdOption1},        {&Ctl(C::Radio2), 1, CmdOption2},
+    {&Ctl(C::Radio3), 1, CmdOption3},        {&Ctl(C::Radio6), 1, CmdRadio6},
+    {&Ctl(C::Radio12), 1, CmdRadio12},       {&Ctl(C::TubeLockRadio), 3, CmdTubeLock},
+    {&Ctl(C::TubeUpRadio), 3, CmdTubeUp},    {&Ctl(C::TubeFreeRadio), 3, CmdTubeFree},
+    {&Ctl(C::VacOffRadio), 4, CmdVacOff},    {&Ctl(C::VacOnRadio), 4, CmdVacOn},
+    {&Ctl(C::DropButton), 0, CmdDrop},       {&Ctl(C::FreeButton), 0, CmdFree},
+    {&Ctl(C::StartButton), 0, CmdStartStop}, {&Ctl(C::CycleAdvanceButton), 0, CmdCycleAdvance},
+    {&Ctl(C::ManualStartButton), 0, CmdManualStart},
+    {&Ctl(C::ManualCycleAdvanceButton), 0, CmdManualCycleAdvance},
+    {&Ctl(C::ChipEdit), 0, 0},               {&Ctl(C::ComponentEdit), 0, 0},
+    {&Ctl(C::PcbEdit), 0, 0},                {&Ctl(C::UserPromptEdit), 0, 0},
+    {&Ctl(C::CupEdit), 0, 0},                {&Ctl(C::NozzleEdit), 0, 0},
+    {&Ctl(C::JogTrackbar), 0, CmdJogDistance}, {&Ctl(C::PuffTrackbar), 0, CmdPuff},
+    {&Ctl(C::LplTrackbar), 0, CmdLpl},       {&Ctl(C::UpButton), 0, CmdJogUp},
+    {&Ctl(C::ThresholdEdit), 0, 0},          {&Ctl(C::ThresholdUpDown), -1, 0},
+    {&Ctl(C::DownButton), 0, CmdJogDown},    {&Ctl(C::OperatorControlCheck), 0, 0},
+    {&Ctl(C::UseStepCheck), 0, 0},           {&Ctl(C::VacuumGauge), 0, 0},
+    {&Ctl(C::BackButton), 0, CmdBack},       {&Ctl(C::NextButton), 0, CmdNext},
+    {&Ctl(C::CancelButton), 0, CmdCancel},   {nullptr, 0, 0},
+};
+
+HWND SetupWindow() { return AppWindows.SetupWindowHandle; }
+
+void SetControlText(HWND control, u32 id) {
+    char text[256];
+    LoadText(id, text, sizeof text);
+    SetWindowTextA(control, text);
+}
+
+u32 Checked(HWND control) { return SendMessageA(control, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0; }
+void SetCheck(HWND control, u32 on) { SendMessageA(control, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0); }
+
+void SendMotion(u32 code, u32 target) {
+    SendMessageA(AppWindows.RunWindowHandle, MsgMotionRequest, MAKEWPARAM(code, target),
+                 reinterpret_cast<LPARAM>(SetupWindow()));
+}
+
+void ChooseInstructionDocument() {
+    AppState.InstructionPdfPath[0] = '\0';
+    char path[256] = "";
+    OPENFILENAMEA dialog = {};
+    dialog.lStructSize = sizeof dialog;
+    dialog.lpstrFilter = "Instructions (*.pdf)\0*.pdf\0";
+    dialog.lpstrFile = path;
+    dialog.nMaxFile = sizeof path;
+    dialog.lpstrInitialDir = ".";
+    dialog.lpstrDefExt = "pdf";
+    dialog.Flags = OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
+    if (!GetOpenFileNameA(&dialog)) return;
+    std::snprintf(AppState.InstructionPdfPath, sizeof AppState.InstructionPdfPath, "%s", path);
+    // The viewer is the one the settings name, so the document is shown as the run shows it.
+    StartInstructionViewer(AppState.InstructionPdfPath);
+}
+
+class SetupWindowHost : public SetupWizardHost {
+public:
+    void LoadText(u32 id, char* buffer, u32 size) override { ::LoadText(id, buffer, static_cast<int>(size)); }
+    void Trace(const char* line) override {
+        OutputDebugStringA(line);
+        OutputDebugStringA("\n");
+    }
+    void SetExistingProcessOpen(u32 open) override { AppState.ExistingProcessOpen = open; }
+    f32 HeadPosition() override { return LinkState.HeadPosition.load(); }
+    u32 PuffTime() override { return AppSettings.PuffTime; }
+    void LoadZones(ProcessStep* step) override {
+        SendMessageA(AppWindows.ProfileWindowHandle, MsgLoadZones, reinterpret_cast<WPARAM>(step), 0);
+        InvalidateRect(AppWindows.ProfileWindowHandle, nullptr, TRUE);
+    }
+    void StoreZones(ProcessStep* step) override {
+        SendMessageA(AppWindows.ProfileWindowHandle, MsgStoreZones, reinterpret_cast<WPARAM>(step), 0);
+    }
+    void StoreVisionSettings(ProcessStep* step) override {
+        SendMessageA(AppWindows.VisionWindowHandle, MsgStoreVisionSettings, 0, reinterpret_cast<LPARAM>(step));
+    }
+    void HideVisionWindow() override { ShowWindow(AppWindows.VisionWindowHandle, SW_HIDE); }
+    void CancelMotion() override { SendMessageA(AppWindows.RunWindowHandle, MsgCancelMotion, 0, 0); }
+    void StopProcessAndHomeHead() override { ::StopProcessAndHomeHead(0); }
+    void ShowSetupFirstPage() override { ::ShowSetupFirstPage(); }
+    void DeleteStepTabs() override { TabCtrl_DeleteAllItems(Ctl(C::StepTabs)); }
+    void AppendStepTab(ProcessStep* step) override { ::AppendStepTab(step); }
+    void ReplaceStepTab(i32 position, ProcessStep* step) override { ::ReplaceStepTab(position, step); }
+    void ShowControl(SetupControl control, u32 id, u32 enable) override { ::ShowControl(Ctl(control), id, enable); }
+    u32 IsChecked(SetupControl control) override { return Checked(Ctl(control)); }
+    void GetText(SetupControl control, char* buffer, u32 size) override {
+        GetWindowTextA(Ctl(control), buffer, static_cast<int>(size));
+    }
+    u32 UpDownPosition() override {
+        return LOWORD(SendMessageA(Ctl(C::ThresholdUpDown), UDM_GETPOS, 0, 0));
+    }
+    u32 OpenProcessFile() override {
+        char path[260] = "*.torvik";
+        return ::OpenProcessFile(SetupWindow(), path, sizeof path);
+    }
+    void ReportNoTemplate(u32) override {
+        MessageBoxA(SetupWindow(), "This process file has no setup pages.", nullptr, MB_OK | MB_ICONINFORMATION);
+    }
+    u32 SetOutput(i32 output, u32 on) override { return SetOutputChecked(output, on); }
+    u32 SetLamps(u32 on, f32 top, f32 bottom) override { return ::SetLamps(on, top, bottom); }
+    void Wait(u32 ms) override { Sleep(ms); }
+    u32 TabCount() override { return static_cast<u32>(TabCtrl_GetItemCount(Ctl(C::StepTabs))); }
+    ProcessStep* TabStep(i32 position) override {
+        TCITEMA item = {};
+        item.mask = TCIF_PARAM;
+        if (!SendMessageA(Ctl(C::StepTabs), TCM_GETITEMA, position, reinterpret_cast<LPARAM>(&item))) return nullptr;
+        return reinterpret_cast<ProcessStep*>(item.lParam);
+    }
+    void SelectTab(i32 position) override { TabCtrl_SetCurSel(Ctl(C::StepTabs), position); }
+    void HideSetupPageControls() override { ::HideSetupPageControls(); }
+    void EnableControl(SetupControl control, u32 enable) override { EnableWindow(Ctl(control), enable ? TRUE : FALSE); }
+    void SetText(SetupControl control, u32 id) override { SetControlText(Ctl(control), id); }
+    void SetRawText(SetupControl control, const char* text) override { SetWindowTextA(Ctl(control), text); }
+    void SetChecked(SetupControl control, u32 checked) override { SetCheck(Ctl(control), checked); }
+    void SetPosition(SetupControl control, u32 position) override {
+        if (control == C::ThresholdUpDown) SendMessageA(Ctl(control), UDM_SETPOS, 0, MAKELPARAM(position, 0));
+        else SendMessageA(Ctl(control), TBM_SETPOS, TRUE, position);
+    }
+    void ShowLength(SetupControl control, u32 mils) override { ::ShowLength(Ctl(control), mils); }
+    void RepaintNow() override {
+        for (C c : {C::StepTabs, C::PromptText, C::BackButton, C::NextButton, C::CancelButton}) UpdateWindow(Ctl(c));
+    }
+    void SetInitialFocus() override { ::SetInitialFocus(SetupNav); }
+    void FocusNextButton() override { SetFocus(Ctl(C::NextButton)); }
+    void Beep() override { MessageBeep(MB_OK); }
+    void PressButton(u32 next) override {
+        SendMessageA(SetupWindow(), WM_COMMAND, MAKEWPARAM(next ? CmdNext : CmdBack, 0), 0);
+    }
+    void CloseProcessSetup() override { ::CloseProcessSetup(); }
+    void MotionRequest(u32 code, u32 target) override { SendMotion(code, target); }
+    void LoadVisionSettings(u32 keepDefaults, ProcessStep* step) override {
+        SendMessageA(AppWindows.VisionWindowHandle, MsgLoadVisionSettings, keepDefaults, reinterpret_cast<LPARAM>(step));
+    }
+    void SetBusy(u32 on) override { SendMessageA(AppWindows.MainWindowHandle, MsgBusy, on, 0); }
+    void StartProfileRun(ProcessStep* step) override {
+        SendMessageA(AppWindows.ProfileWindowHandle, MsgStartProfileRun, reinterpret_cast<WPARAM>(step),
+                     reinterpret_cast<LPARAM>(SetupWindow()));
+    }
+    u32 CameraSlideState() override { return AppState.CameraSlideState.load(); }
+    void SetCalProfileMode(u32 mode) override { AppState.CalProfileMode = mode; }
+    void SetMainsSelectInput(u32 value) override { AppState.MainsSelectInput.store(value); }
+    void SetBlowersOn() override { AppState.BlowersOn.store(1); }
+    void ReportError(u32 category, u32 code) override { ::ReportError(category, code); }
+    void ChooseInstructionPdf() override { ChooseInstructionDocument(); }
+    u32 SaveProcessFile() override { return ::SaveProcessFile(AppWindows.MainWindowHandle); }
+    u32 ReadDigitalInput(u32 input, u32* value) override {
+        return ::ReadDigitalInput(static_cast<i32>(input), value) == 0 ? 1 : 0;
+    }
+    u32 IsReflowHeadAt(f32 height) override { return ::IsReflowHeadAt(height); }
+    u32 RehomeReflowHead() override { return ::RehomeReflowHead(); }
+    u32 SetPreheatBlowers(u32 zoneMode) override { return ::SetPreheatBlowers(zoneMode); }
+    u32 SetAirFlowLevel(u32 zoneMode) override { return ::SetAirFlowLevel(zoneMode); }
+    u32 RunControl() override { return AppState.RunControl.load(); }
+    ProcessStep* RunningStep() override { return ProfileRunState.CurrentStep; }
+    u32 CheckVacuumLevel(f32 threshold, u32* enough) override { return ::CheckVacuumLevel(threshold, enough) == 0 ? 1 : 0; }
+    void ArmAirValveTimer() override {
+        SetTimer(SetupWindow(), AirValveTimer, GetHardwareSettings()->GetBypassDelay(), nullptr);
+    }
+    void WatchLift() override { SetTimer(SetupWindow(), LiftWatchTimer, 100, nullptr); }
+};
+
+SetupWindowHost WindowHost;
+
+u32 TrackbarPosition(C c) { return static_cast<u32>(SendMessageA(Ctl(c), TBM_GETPOS, 0, 0)); }
+
+void ShowTrackbars() {
+    SendMessageA(Ctl(C::JogTrackbar), TBM_SETPOS, TRUE, 25);
+    ShowLength(Ctl(C::JogLabel), 25);
+    SendMessageA(Ctl(C::PuffTrackbar), TBM_SETPOS, TRUE, AppSettings.PuffTime);
+    ShowTrackbarValue(Ctl(C::PuffValue), AppSettings.PuffTime);
+    SendMessageA(Ctl(C::LplTrackbar), TBM_SETPOS, TRUE, AppSettings.PrehSurrSetPoint);
+    ShowTrackbarValue(Ctl(C::LplValue), AppSettings.PrehSurrSetPoint);
+}
+
+void OnVacuumGauge() {
+    f32 level = 0.0f;
+    SendMessageA(AppWindows.MainWindowHandle, MsgGetVacuum, reinterpret_cast<WPARAM>(&level), 0);
+    level *= 16.0f;
+    if (!(level >= 0.0f)) level = 0.0f;
+    if (level > 100.0f) level = 100.0f;
+    SetupWizardState.VacuumLevel = level;
+    const int shown = static_cast<int>(level);
+    SendMessageA(Ctl(C::VacuumGauge), PBM_SETPOS, shown, 0);
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", shown);
+    SetWindowTextA(Ctl(C::VacuumValue), text);
+}
+
+void OnTimer(HWND window, UINT_PTR id) {
+    switch (id) {
+    case AirValveTimer:
+        KillTimer(window, AirValveTimer);
+        SetOutputChecked(AV3, 1);
+        return;
+    case VacuumGaugeTimer:
+        OnVacuumGauge();
+        return;
+    case LiftWatchTimer:
+        // The lift's step up is made once the service has turned the request into a jog.
+        // (5 becomes 6 when it comes during a fine jog of the camera pages.)
+        if (RunWizardState.MotionRequestCode.load() == 5 || RunWizardState.MotionRequestCode.load() == 6) return;
+        KillTimer(window, LiftWatchTimer);
+        LiftMade();
+        return;
+    default:
+        return;
+    }
+}
+
+void OnCommand(HWND window, WPARAM wParam) {
+    const WORD id = LOWORD(wParam);
+    switch (id) {
+    case CmdProcessSetup:
+        ShowSetupFirstPage();
+        return;
+    case CmdBack:
+        SetupWizard::Wizard(-1, SetupNavigation);
+        return;
+    case CmdNext:
+        if (SetupWizardState.OnFirstPage) {
+            SetupWizardState.OnFirstPage = 0;
+            if (CreateProcessFromTemplate()) SetupWizard::Wizard(0, SetupNavigation);
+        } else if (SetupWizard::Wizard(1, SetupNavigation)) {
+            CloseProcessSetup();
+        }
+        return;
+    case CmdCancel: {
+        char text[256], caption[64];
+        LoadText(71, text, sizeof text);
+        LoadText(68, caption, sizeof caption);
+        if (MessageBoxA(window, text, caption, MB_YESNO | MB_ICONQUESTION) == IDYES) CloseProcessSetup();
+        return;
+    }
+    case CmdJogUp:
+    case CmdJogDown:
+        SendMotion(id == CmdJogUp ? 5 : 7, TrackbarPosition(C::JogTrackbar));
+        return;
+    case CmdStartStop:
+    case CmdManualStart:
+        if (id == CmdManualStart) SetupWizardState.LastCommand = static_cast<u32>(wParam);
+        SetupWizardState.ProfileRunning = SetupWizardState.ProfileRunning ? 0 : 1;
+        AppState.RunControl.store(SetupWizardState.ProfileRunning ? 0 : 3);
+        SetupWizard::Wizard(0, SetupControlEvent);
+        return;
+    case CmdCycleAdvance:
+    case CmdManualCycleAdvance:
+        if (id == CmdManualCycleAdvance) SetupWizardState.LastCommand = static_cast<u32>(wParam);
+        if (SetupWizardState.ProfileRunning) AppState.RunControl.store(4);
+        return;
+    case CmdOption1: case CmdOption2: case CmdOption3: case CmdTubeLock: case CmdTubeUp: case CmdTubeFree:
+    case CmdVacOff: case CmdVacOn: case CmdDrop: case CmdRadio12:
+        SetupWizardState.LastCommand = static_cast<u32>(wParam);
+        if (!SetupWizardState.OnFirstPage) SetupWizard::Wizard(0, SetupControlEvent);
+        return;
+    case CmdInstruction:
+        SetupWizardState.LastCommand = static_cast<u32>(wParam);
+        SetupWizard::Wizard(0, SetupControlEvent);
+        return;
+    case CmdFree:
+        SetupWizard::SwitchOutputs({{S1, 1}, {VP1, 1}, {AV4, 0}, {AV1, 1}});
+        return;
+    default:
+        return;
+    }
+}
+
+void OnHScroll(HWND control) {
+    if (control == Ctl(C::JogTrackbar)) {
+        ShowLength(Ctl(C::JogLabel), TrackbarPosition(C::JogTrackbar));
+    } else if (control == Ctl(C::PuffTrackbar)) {
+        AppSettings.PuffTime = TrackbarPosition(C::PuffTrackbar);
+        ShowTrackbarValue(Ctl(C::PuffValue), AppSettings.PuffTime);
+    } else if (control == Ctl(C::LplTrackbar)) {
+        AppSettings.PrehSurrSetPoint = TrackbarPosition(C::LplTrackbar);
+        ShowTrackbarValue(Ctl(C::LplValue), AppSettings.PrehSurrSetPoint);
+    }
+}
+
+LRESULT OnKeyDown(HWND window, UINT msg, WPARAM key, LPARAM lParam) {
+    switch (key) {
+    case VK_TAB:
+    case VK_UP:
+    case VK_DOWN:
+        HandleNavigationKey(SetupNav, key, window);
+        return 0;
+    case VK_RETURN:
+        if (IsWindowVisible(Ctl(C::NextButton)) && IsWindowEnabled(Ctl(C::NextButton)))
+            SendMessageA(window, WM_COMMAND, MAKEWPARAM(CmdNext, 0), 0);
+        break;
+    case VK_ESCAPE:
+        if (IsWindowVisible(Ctl(C::CancelButton)) && IsWindowEnabled(Ctl(C::CancelButton))) {
+            HandleNavigationKey(SetupNav, key, window);
+            return 0;
+        }
+        break;
+    default:
+        break;
+    }
+    return DefWindowProcA(window, msg, key, lParam);
+}
+
+}  // namespace
+
+void ShowTrackbarValue(HWND control, u32 value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%3u", value);
+    SetWindowTextA(control, text);
+}
+
+u32 CreateSetupWizardControls(HWND window) {
+    RECT rc;
+    GetClientRect(window, &rc);
+    const i32 cw = AppWindows.GuiCharWidth, ch = AppWindows.GuiCharHeight;
+    for (const ControlSpec& spec : ControlSpecs) {
+        const SetupRect r = SetupControlRect(spec.Control, rc.right, rc.bottom, cw, ch);
+        const C parentId = SetupControlParent(spec.Control);
+        HWND parent = parentId == C::StepTabs ? window : Ctl(parentId);
+        char text[256];
+        if (spec.Text) std::snprintf(text, sizeof text, "%s", spec.Text);
+        else LoadText(spec.TextId, text, sizeof text);
+        HWND control = CreateWindowExA(spec.ExStyle, spec.Class, text, WS_CHILD | spec.Style, r.X, r.Y, r.Width,
+                                       r.Height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.Id)),
+                                       AppWindows.ResourceModule, nullptr);
+        if (!control) return 0;
+        Ctl(spec.Control) = control;
+        if (spec.GuiFont)
+            SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), 0);
+        if (WNDPROC sub = SubclassProcedure(spec.Sub)) SubclassWizardControl(control, sub);
+    }
+    TabCtrl_SetItemSize(Ctl(C::StepTabs), SetupTabWidth(rc.right), AppWindows.GuiCharHeight + 6);
+    for (C edit : {C::ChipEdit, C::ComponentEdit, C::CupEdit, C::NozzleEdit})
+        SendMessageA(Ctl(edit), EM_LIMITTEXT, 15, 0);
+    SendMessageA(Ctl(C::PcbEdit), EM_LIMITTEXT, 30, 0);
+    SendMessageA(Ctl(C::UserPromptEdit), EM_LIMITTEXT, 255, 0);
+    SendMessageA(Ctl(C::JogTrackbar), TBM_SETRANGE, TRUE, MAKELPARAM(1, 50));
+    SendMessageA(Ctl(C::JogTrackbar), TBM_SETTICFREQ, 10, 0);
+    SendMessageA(Ctl(C::JogTrackbar), TBM_SETPAGESIZE, 0, 1);
+    SendMessageA(Ctl(C::ThresholdUpDown), UDM_SETBUDDY, reinterpret_cast<WPARAM>(Ctl(C::ThresholdEdit)), 0);
+    SendMessageA(Ctl(C::ThresholdUpDown), UDM_SETRANGE, 0, MAKELPARAM(10, 1));
+    SendMessageA(Ctl(C::ThresholdUpDown), UDM_SETPOS, 0, MAKELPARAM(5, 0));
+    SendMessageA(Ctl(C::VacuumGauge), PBM_SETRANGE, 0, MAKELPARAM(0, 100));
+    SendMessageA(Ctl(C::VacuumGauge), PBM_SETSTEP, 1, 0);
+    for (C bar : {C::LplTrackbar, C::PuffTrackbar}) {
+        SendMessageA(Ctl(bar), TBM_SETRANGE, TRUE, MAKELPARAM(0, bar == C::LplTrackbar ? 350 : 1000));
+        SendMessageA(Ctl(bar), TBM_SETTICFREQ, 10, 0);
+        SendMessageA(Ctl(bar), TBM_SETPAGESIZE, 0, 1);
+    }
+    return 1;
+}
+
+void HideSetupPageControls() {
+    for (u32 i = 0; i < static_cast<u32>(C::Count); i++) {
+        const C c = static_cast<C>(i);
+        if (c == C::StepTabs || c == C::BackButton || c == C::NextButton || c == C::CancelButton) continue;
+        ShowWindow(SetupControls[i], SW_HIDE);
+    }
+}
+
+void ShowSetupFirstPage() {
+    SetupWizardState.OnFirstPage = 1;
+    AppState.ActiveWizard.store(2);
+    SetupWizardState.SlideWatch = 0;
+    SetupWizardState.TeachPending = 0;
+    SetupWizardState.CurrentTab = 0;
+    SetupWizardState.ProfileRunning = 0;
+    SetupWizardState.KeepVisionDefaults = 1;
+    SendMessageA(AppWindows.ProfileWindowHandle, MsgClearProfile, 0, 0);
+    ShowWindow(Ctl(C::StepTabs), SW_HIDE);
+    HideSetupPageControls();
+    ShowWindow(SetupWindow(), SW_SHOW);
+    ShowControl(Ctl(C::PromptText), 16, 1);
+    ShowControl(Ctl(C::Radio1), 73, 1);
+    ShowControl(Ctl(C::Radio2), 69, 1);
+    ShowControl(Ctl(C::Radio3), 80, 1);
+    SetCheck(Ctl(C::Radio1), 1);
+    SetCheck(Ctl(C::Radio2), 0);
+    SetCheck(Ctl(C::Radio3), 0);
+    SetFocus(Ctl(C::Radio1));
+    ShowTrackbars();
+    if (AppSettings.ManMode) {
+        SetCheck(Ctl(C::Radio6), 0);
+        ShowControl(Ctl(C::Radio6), 379, 1);
+    }
+    ShowControl(Ctl(C::BackButton), 0, 0);
+    ShowControl(Ctl(C::NextButton), 65, 1);
+    ShowControl(Ctl(C::CancelButton), 0, 1);
+}
+
+void CloseProcessSetup() {
+    // The page is not stored: what it holds belongs to a process that may no longer be the
+    // current one once the wizard has closed.
+    SetupWizardState.SlideWatch = 0;
+    SendMessageA(AppWindows.RunWindowHandle, MsgCancelMotion, 0, 0);
+    ShowWindow(AppWindows.VisionWindowHandle, SW_HIDE);
+    ShowWindow(SetupWindow(), SW_HIDE);
+    SendMessageA(AppWindows.RunWindowHandle, MsgWizardClosed, 0, 0);
+}
+
+namespace {
+void SetStepTab(i32 position, ProcessStep* step, u32 insert) {
+    char label[256];
+    LoadText(step->TabLabelId, label, sizeof label);
+    TCITEMA item = {};
+    item.mask = TCIF_TEXT | TCIF_PARAM;
+    item.pszText = label;
+    item.lParam = reinterpret_cast<LPARAM>(step);
+    SendMessageA(Ctl(C::StepTabs), insert ? TCM_INSERTITEMA : TCM_SETITEMA, position, reinterpret_cast<LPARAM>(&item));
+}
+}  // namespace
+
+void AppendStepTab(ProcessStep* step) { SetStepTab(TabCtrl_GetItemCount(Ctl(C::StepTabs)), step, 1); }
+void ReplaceStepTab(i32 position, ProcessStep* step) { SetStepTab(position, step, 0); }
+
+LRESULT CALLBACK SetupWizardWndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+    case WM_CREATE: {
+        INITCOMMONCONTROLSEX classes = {sizeof classes, ICC_TAB_CLASSES | ICC_UPDOWN_CLASS | ICC_BAR_CLASSES | ICC_PROGRESS_CLASS};
+        // Without the common controls the window stays empty; it still answers its messages.
+        if (!InitCommonControlsEx(&classes)) return 1;
+        AppWindows.SetupWindowHandle = window;
+        SetupWizard::SetHost(&WindowHost);
+        if (!CreateSetupWizardControls(window)) {
+            ReportCreationFailure("Setup window controls");
+            return -1;
+        }
+        SetTimer(window, VacuumGaugeTimer, 2200, nullptr);
+        return 0;
+    }
+    case WM_CLOSE:
+        KillTimer(window, VacuumGaugeTimer);
+        break;
+    case WM_NOTIFY: {
+        const NMHDR* header = reinterpret_cast<const NMHDR*>(lParam);
+        return header->hwndFrom == Ctl(C::StepTabs) && header->code == TCN_SELCHANGING ? TRUE : 0;
+    }
+    case WM_KEYDOWN:
+        return OnKeyDown(window, msg, wParam, lParam);
+    case WM_COMMAND:
+        OnCommand(window, wParam);
+        return 0;
+    case WM_HSCROLL:
+        OnHScroll(reinterpret_cast<HWND>(lParam));
+        return 0;
+    case WM_TIMER:
+        OnTimer(window, wParam);
+        return 0;
+    case MsgProfilePhase:
+        if (ProfileRunState.CurrentZone == 4) {
+            StartLiftMethod();
+        } else if (ProfileRunState.CurrentZone == 5) {
+            KillTimer(window, LiftWatchTimer);
+            SetOutputChecked(AV3, 0);
+            SetupWizardState.ProfileRunning = 0;
+            SetupWizardState.LastCommand = static_cast<u32>(wParam);
+            SetupWizard::Wizard(0, SetupControlEvent);
+        }
+        return 0;
+    case MsgMotionDone:
+        if (wParam != 0) ReportError(5, 2);
+        else SetupWizard::Wizard(0, SetupMotionEvent);
+        return 0;
+    case MsgGetJogDistance:
+        return TrackbarPosition(C::JogTrackbar);
+    case MsgCameraSlide:
+        if (SetupWizardState.SlideWatch) {
+            SetupWizardState.SlideState = static_cast<u32>(wParam);
+            SetupWizard::Wizard(0, SetupControlEvent);
+        }
+        break;
+    default:
+        break;
+    }
+    return DefWindowProcA(window, msg, wParam, lParam);
+}
+
+u32 RegisterSetupWindowClass(HINSTANCE instance) {
+    WizardKeyProcs[2] = SetupWizardWndProc;
+    WNDCLASSA wc = {};
+    wc.style = CS_HREDRAW | CS_VREDRAW;
+    wc.lpfnWndProc = SetupWizardWndProc;
+    wc.hInstance = instance;
+    wc.hCursor = LoadCursorA(NULL, IDC_ARROW);
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    wc.lpszClassName = "SetupWindowClass";
+    return CheckClass(RegisterClassA(&wc), "SetupWindowClass");
+}
