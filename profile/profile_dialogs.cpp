@@ -81,7 +81,7 @@ INT_PTR CALLBACK CutCopyCurveDlgProcImpl(HWND dlg, UINT msg, WPARAM wp, LPARAM l
             for (u32 i = 0; i < ProfileSampleRows; ++i) {
                 ProfileSample& row = s->Samples[i];
                 if (!(row.Value[k] > 0.0f)) break;
-                ClipboardCurve.Points[i].RelTimeMs = clock(i) ? TickDiff(clock(0), clock(i)) : 0;
+                ClipboardCurve.Points[i].RelTimeMs = clock(i) ? TickSpan(clock(0), clock(i)) : 0;
                 ClipboardCurve.Points[i].Value = row.Value[k];
                 if (s->CutFlag) row.Value[k] = 0.0f;
             }

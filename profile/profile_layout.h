@@ -34,8 +34,9 @@ f32 ConvertDisplayTemp(f32 value, u32 toDisplay, u32 useCentigrade);
 // Top of the temperature axis in the display unit: 400 C or 752 F.
 f32 MaxDisplayTemp(u32 useCentigrade);
 
-// b - a modulo 2^32 (tick counts and relative times).
-inline u32 TickDiff(u32 a, u32 b) { return b - a; }
+// to - from modulo 2^32 (tick counts and relative times). The order is that of a span, from
+// first to last; link/clock.h's TickDiff takes the later time first.
+inline u32 TickSpan(u32 from, u32 to) { return to - from; }
 
 // The row of the last stored sample: the highest row up to 1362 such that every row from 1 to
 // it holds a sample (0 when row 1 is empty).
@@ -75,7 +76,7 @@ void ComputeMarkerGradientRecords(M* markers, u32 count, const ProfileSample* sa
         f32 dt = 0.0f;
         if (static_cast<i64>(markers[i].TimeMs) <= static_cast<i64>(axisSeconds) * 1000) {
             i32 ms = i == 0 ? static_cast<i32>(markers[i].TimeMs)
-                            : static_cast<i32>(TickDiff(markers[i - 1].TimeMs, markers[i].TimeMs));
+                            : static_cast<i32>(TickSpan(markers[i - 1].TimeMs, markers[i].TimeMs));
             dt = static_cast<f32>(ms) / 1000.0f;
         }
         const f32* previous = i == 0 ? samples[0].Value : markers[i - 1].Value;

@@ -1,6 +1,15 @@
-// Stand-ins for the window pictures of the profile window: the snapshot code lives above this
-// layer and is not reached from here yet.
+// The profile window's picture on the clipboard and in a JPEG file, through the snapshot calls
+// that the vision window fills in (empty until it exists, and then nothing happens).
 #include "profile/profile_window_parts.h"
 
-void CopyProfileWindowPicture(ProfileWindowState*) {}
-void SaveProfileWindowImage(ProfileWindowState*) {}
+#include "app/window_snapshots.h"
+
+void CopyProfileWindowPicture(ProfileWindowState* state) {
+    if (!WindowSnapshotCalls.CaptureWindowDib || !WindowSnapshotCalls.HandDibToClipboard) return;
+    if (u8* image = WindowSnapshotCalls.CaptureWindowDib(state->Window))
+        WindowSnapshotCalls.HandDibToClipboard(state->Window, image);
+}
+
+void SaveProfileWindowImage(ProfileWindowState* state) {
+    if (WindowSnapshotCalls.SaveWindowImageAsJpeg) WindowSnapshotCalls.SaveWindowImageAsJpeg(state->Window);
+}

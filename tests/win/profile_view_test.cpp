@@ -19,6 +19,7 @@
 #include "profile/profile_window.h"
 #include "profile/profile_window_parts.h"
 #include "profile/run_core.h"
+#include "profile/zone_table.h"
 #include "resources/app_ids.h"
 #include "tests/win/files_dialog_driver.h"
 
@@ -190,7 +191,7 @@ TEST_F(ProfileViewTest, PictureOfTheDefaultZonesWithACurve) {
     state_->Header->Type = 1;
     LayoutProfileWindow(state_);
     Picture p = Capture(main_);
-    SaveBmp(p, std::string(getenv("TMP") ? getenv("TMP") : ".") + "\\profile_view.bmp");
+    SaveBmp(p, WinePath(TORVIK_PICTURE_DIR "/profile_view.bmp"));
 
     // Scales of the default table: a 600 s axis and 400 C over the graph's height.
     EXPECT_EQ(state_->AxisSeconds, 600);
@@ -517,6 +518,55 @@ TEST_F(ProfileViewTest, CurveAndLineOptionsStoreTheirSettings) {
     LineStyle lines[2];
     ASSERT_EQ(ReadLineOptions(lines), 1u);
     EXPECT_EQ(lines[1].PenStyle, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// A profile dragged from another window onto the main one: a drag that began on a window now
+// gone, or that ended outside, drops nothing; a drop needs edit rights and no run.
+TEST_F(ProfileViewTest, DroppedProfilesRespectTheDragsState) {
+    auto other = [&] {
+        HWND w = CreateWindowExA(0, "ProfileWindowClass", "", WS_POPUP, 0, 0, 600, 400, nullptr, nullptr,
+                                 AppWindows.ResourceModule, nullptr);
+        EXPECT_NE(w, nullptr);
+        ProfileWindowState* s = GetProfileWindowState(w);
+        SetDefaultZoneTable(s->Zones);
+        s->Zones[2].HeadSetpoint = 333.0f;
+        s->Zones[2].PreheatSetpoint = HeaterOffSetpoint;
+        return w;
+    };
+    const auto press = [](HWND w) { SendMessageA(w, WM_LBUTTONDOWN, MK_LBUTTON, At(5, 5)); };
+    const auto release = [&] { SendMessageA(main_, WM_LBUTTONUP, 0, At(5, 5)); };
+
+    HWND gone = other();
+    press(gone);
+    DestroyWindow(gone);
+    release();
+    EXPECT_EQ(state_->Zones[2].HeadSetpoint, 240.0f);
+
+    HWND source = other();
+    press(source);
+    SendMessageA(main_, WM_MOUSEMOVE, 0, At(9, 9));   // moved on with the button up
+    release();
+    EXPECT_EQ(state_->Zones[2].HeadSetpoint, 240.0f);
+
+    UserSession.EditRights = 0;
+    press(source);
+    release();
+    UserSession.EditRights = 1;
+    state_->Running = 1;
+    press(source);
+    release();
+    state_->Running = 0;
+    EXPECT_EQ(state_->Zones[2].HeadSetpoint, 240.0f);
+
+    press(source);
+    release();
+    EXPECT_EQ(state_->Zones[2].HeadSetpoint, 333.0f);
+    EXPECT_EQ(state_->Zones[2].PreheatSetpoint, 25.0f);
+    DestroyWindow(source);
 }
 
 }  // namespace
