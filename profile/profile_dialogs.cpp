@@ -178,6 +178,55 @@ u32 TrackbarWidth(HWND dlg) {
     return pos < 1 ? 1 : pos > 4 ? 4 : static_cast<u32>(pos);
 }
 
+// The working copy of a style dialog: freed with the dialog, with the brushes it made.
+template <class W>
+void FreeWork(HWND dlg, W* w) {
+    if (!w) return;
+    for (HBRUSH b : w->Brushes)
+        if (b) DeleteObject(b);
+    std::free(w);
+    SetWindowLongPtrA(dlg, DWLP_USER, 0);
+}
+
+// The swatch in the selected colour, the sample area white.
+INT_PTR StyleColours(HWND dlg, LPARAM control, HBRUSH swatch) {
+    const int id = GetDlgCtrlID(reinterpret_cast<HWND>(control));
+    (void)dlg;
+    if (id == IDC_PV_SWATCH && swatch) return reinterpret_cast<INT_PTR>(swatch);
+    if (id == IDC_PV_SAMPLE) return reinterpret_cast<INT_PTR>(GetStockObject(WHITE_BRUSH));
+    return FALSE;
+}
+
+void PaintSample(HWND dlg, bool shown, u32 penStyle, u32 width, u32 colour, int kind) {
+    PAINTSTRUCT ps;
+    BeginPaint(dlg, &ps);
+    EndPaint(dlg, &ps);
+    UpdateWindow(GetDlgItem(dlg, IDC_PV_SAMPLE));
+    if (shown) DrawSample(dlg, penStyle, width, colour, kind);
+}
+
+// A trackbar move (not the end of tracking) sets the width.
+bool WidthMoved(HWND dlg, WPARAM wp, LPARAM lp, u32* width) {
+    if (reinterpret_cast<HWND>(lp) != GetDlgItem(dlg, IDC_PV_WIDTH) || LOWORD(wp) == TB_ENDTRACK) return false;
+    *width = TrackbarWidth(dlg);
+    return true;
+}
+
+bool PickStyle(HWND dlg, u32* penStyle) {
+    const LRESULT sel = SendDlgItemMessageA(dlg, IDC_PV_STYLE, LB_GETCURSEL, 0, 0);
+    if (sel == LB_ERR) return false;
+    *penStyle = static_cast<u32>(SendDlgItemMessageA(dlg, IDC_PV_STYLE, LB_GETITEMDATA, sel, 0));
+    return true;
+}
+
+bool PickColour(HWND dlg, u32* colour, HBRUSH* brush, COLORREF* custom) {
+    COLORREF chosen = *colour;
+    if (!ChooseColour(dlg, &chosen, custom)) return false;
+    *colour = static_cast<u32>(chosen);
+    ReplaceBrush(brush, chosen);
+    return true;
+}
+
 // ---- Curve Options ----
 
 // Every open dialog has a working copy of its own, freed with it.
@@ -246,37 +295,21 @@ INT_PTR CALLBACK CurveOptionsDlgProcImpl(HWND dlg, UINT msg, WPARAM wp, LPARAM l
         EnableWindow(GetDlgItem(dlg, IDC_PV_APPLY), FALSE);
         return TRUE;
     }
-    case WM_DESTROY:
-        if (w) {
-            for (HBRUSH b : w->Brushes)
-                if (b) DeleteObject(b);
-            std::free(w);
-            SetWindowLongPtrA(dlg, DWLP_USER, 0);
-        }
-        return FALSE;
+    case WM_DESTROY: FreeWork(dlg, w); return FALSE;
     case WM_CTLCOLORSTATIC: {
-        if (!w) return FALSE;
-        const int id = GetDlgCtrlID(reinterpret_cast<HWND>(lp));
-        const int k = SelectedData(dlg, IDC_PV_CURVE);
-        if (id == IDC_PV_SWATCH && k >= 0) return reinterpret_cast<INT_PTR>(w->Brushes[k]);
-        if (id == IDC_PV_SAMPLE) return reinterpret_cast<INT_PTR>(GetStockObject(WHITE_BRUSH));
-        return FALSE;
+        const int k = w ? SelectedData(dlg, IDC_PV_CURVE) : -1;
+        return w ? StyleColours(dlg, lp, k >= 0 ? w->Brushes[k] : nullptr) : FALSE;
     }
     case WM_PAINT: {
-        if (!w) return FALSE;
-        const int k = SelectedData(dlg, IDC_PV_CURVE);
-        PAINTSTRUCT ps;
-        BeginPaint(dlg, &ps);
-        EndPaint(dlg, &ps);
-        UpdateWindow(GetDlgItem(dlg, IDC_PV_SAMPLE));
-        if (k >= 0 && w->Curves[k].Visible)
-            DrawSample(dlg, w->Curves[k].PenStyle, w->Curves[k].Width, w->Curves[k].Colour, 0);
+        const int k = w ? SelectedData(dlg, IDC_PV_CURVE) : -1;
+        if (k < 0) return FALSE;
+        CurveOption& c = w->Curves[k];
+        PaintSample(dlg, c.Visible != 0, c.PenStyle, c.Width, c.Colour, 0);
         return TRUE;
     }
     case WM_HSCROLL: {
-        const int k = SelectedData(dlg, IDC_PV_CURVE);
-        if (!w || k < 0 || reinterpret_cast<HWND>(lp) != GetDlgItem(dlg, IDC_PV_WIDTH) || LOWORD(wp) == TB_ENDTRACK) return FALSE;
-        w->Curves[k].Width = TrackbarWidth(dlg);
+        const int k = w ? SelectedData(dlg, IDC_PV_CURVE) : -1;
+        if (k < 0 || !WidthMoved(dlg, wp, lp, &w->Curves[k].Width)) return FALSE;
         ShowStyle(dlg, w->Curves[k].PenStyle, w->Curves[k].Width);
         Changed(dlg);
         return TRUE;
@@ -298,21 +331,12 @@ INT_PTR CALLBACK CurveOptionsDlgProcImpl(HWND dlg, UINT msg, WPARAM wp, LPARAM l
                 Changed(dlg);
             }
         } else if (id == IDC_PV_STYLE && code == LBN_SELCHANGE && k >= 0) {
-            const LRESULT sel = SendDlgItemMessageA(dlg, IDC_PV_STYLE, LB_GETCURSEL, 0, 0);
-            if (sel != LB_ERR) {
-                w->Curves[k].PenStyle = static_cast<u32>(SendDlgItemMessageA(dlg, IDC_PV_STYLE, LB_GETITEMDATA, sel, 0));
-                Changed(dlg);
-            }
+            if (PickStyle(dlg, &w->Curves[k].PenStyle)) Changed(dlg);
         } else if (id == IDC_PV_VISIBLE && k >= 0) {
             w->Curves[k].Visible = IsDlgButtonChecked(dlg, IDC_PV_VISIBLE) == BST_CHECKED;
             Changed(dlg);
         } else if (id == IDC_PV_SELECT && k >= 0) {
-            COLORREF colour = w->Curves[k].Colour;
-            if (ChooseColour(dlg, &colour, CurveCustomColours)) {
-                w->Curves[k].Colour = colour;
-                ReplaceBrush(&w->Brushes[k], colour);
-                Changed(dlg);
-            }
+            if (PickColour(dlg, &w->Curves[k].Colour, &w->Brushes[k], CurveCustomColours)) Changed(dlg);
         } else if (id == IDOK || id == IDC_PV_APPLY) {
             // A name typed and not yet left still counts.
             if (k >= 0) SendMessageA(dlg, WM_COMMAND, MAKEWPARAM(IDC_PV_NAME, EN_KILLFOCUS), 0);
@@ -365,33 +389,14 @@ INT_PTR CALLBACK LineOptionsDlgProcImpl(HWND dlg, UINT msg, WPARAM wp, LPARAM lp
         EnableWindow(GetDlgItem(dlg, IDC_PV_APPLY), FALSE);
         return TRUE;
     }
-    case WM_DESTROY:
-        if (w) {
-            for (HBRUSH b : w->Brushes)
-                if (b) DeleteObject(b);
-            std::free(w);
-            SetWindowLongPtrA(dlg, DWLP_USER, 0);
-        }
-        return FALSE;
-    case WM_CTLCOLORSTATIC: {
-        if (!w) return FALSE;
-        const int id = GetDlgCtrlID(reinterpret_cast<HWND>(lp));
-        if (id == IDC_PV_SWATCH && n >= 0) return reinterpret_cast<INT_PTR>(w->Brushes[n]);
-        if (id == IDC_PV_SAMPLE) return reinterpret_cast<INT_PTR>(GetStockObject(WHITE_BRUSH));
-        return FALSE;
-    }
-    case WM_PAINT: {
-        if (!w) return FALSE;
-        PAINTSTRUCT ps;
-        BeginPaint(dlg, &ps);
-        EndPaint(dlg, &ps);
-        UpdateWindow(GetDlgItem(dlg, IDC_PV_SAMPLE));
-        if (n >= 0) DrawSample(dlg, w->Lines[n].PenStyle, w->Lines[n].Width, w->Lines[n].Colour, n == 0 ? 1 : 2);
+    case WM_DESTROY: FreeWork(dlg, w); return FALSE;
+    case WM_CTLCOLORSTATIC: return w ? StyleColours(dlg, lp, n >= 0 ? w->Brushes[n] : nullptr) : FALSE;
+    case WM_PAINT:
+        if (n < 0) return FALSE;
+        PaintSample(dlg, true, w->Lines[n].PenStyle, w->Lines[n].Width, w->Lines[n].Colour, n == 0 ? 1 : 2);
         return TRUE;
-    }
     case WM_HSCROLL:
-        if (!w || n < 0 || reinterpret_cast<HWND>(lp) != GetDlgItem(dlg, IDC_PV_WIDTH) || LOWORD(wp) == TB_ENDTRACK) return FALSE;
-        w->Lines[n].Width = TrackbarWidth(dlg);
+        if (n < 0 || !WidthMoved(dlg, wp, lp, &w->Lines[n].Width)) return FALSE;
         ShowStyle(dlg, w->Lines[n].PenStyle, w->Lines[n].Width);
         Changed(dlg);
         return TRUE;
@@ -402,18 +407,9 @@ INT_PTR CALLBACK LineOptionsDlgProcImpl(HWND dlg, UINT msg, WPARAM wp, LPARAM lp
             ShowStyle(dlg, w->Lines[n].PenStyle, w->Lines[n].Width);
             Changed(dlg);
         } else if (id == IDC_PV_STYLE && code == LBN_SELCHANGE && n >= 0) {
-            const LRESULT sel = SendDlgItemMessageA(dlg, IDC_PV_STYLE, LB_GETCURSEL, 0, 0);
-            if (sel != LB_ERR) {
-                w->Lines[n].PenStyle = static_cast<u32>(SendDlgItemMessageA(dlg, IDC_PV_STYLE, LB_GETITEMDATA, sel, 0));
-                Changed(dlg);
-            }
+            if (PickStyle(dlg, &w->Lines[n].PenStyle)) Changed(dlg);
         } else if (id == IDC_PV_SELECT && n >= 0) {
-            COLORREF colour = w->Lines[n].Colour;
-            if (ChooseColour(dlg, &colour, LineCustomColours)) {
-                w->Lines[n].Colour = colour;
-                ReplaceBrush(&w->Brushes[n], colour);
-                Changed(dlg);
-            }
+            if (PickColour(dlg, &w->Lines[n].Colour, &w->Brushes[n], LineCustomColours)) Changed(dlg);
         } else if (id == IDOK || id == IDC_PV_APPLY) {
             ProfileLineStyles[0] = w->Lines[0];
             ProfileLineStyles[1] = w->Lines[1];

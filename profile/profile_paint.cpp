@@ -63,6 +63,20 @@ void CellOf(HDC dc, int left, int right, int top, int height, CellKind kind, f32
     Cell(dc, left, right, top, height, text);
 }
 
+// Calls row(k, curve, y) for each curve in use, one table row each below the time row at y0,
+// with the text in the curve's colour.
+template <class Row>
+void ForEachCurveRow(ProfileWindowState* state, HDC dc, int y0, Row row) {
+    int n = 1;
+    for (u32 k = 0; k < CurveCount; ++k) {
+        const CurveOption& c = state->Curves[k];
+        if (!c.InUse) continue;
+        SetTextColor(dc, c.Colour);
+        row(k, c, y0 + n * state->CharHeight);
+        ++n;
+    }
+}
+
 }  // namespace
 
 void DrawProcessHeader(ProfileWindowState* state, HDC dc) {
@@ -185,13 +199,7 @@ void DrawDataTable(ProfileWindowState* state, HDC dc) {
     } else if (!AppSettings.RawData) {
         for (int k = 2; k <= 6; ++k) state->Current[k] = TemperatureState.CurrentReadings[k - 2];
     }
-    row = 1;
-    for (u32 k = 0; k < CurveCount; ++k) {
-        const CurveOption& c = state->Curves[k];
-        if (!c.InUse) continue;
-        SetTextColor(dc, c.Colour);
-        const int y = y0 + row * ch;
-        ++row;
+    ForEachCurveRow(state, dc, y0, [&](u32 k, const CurveOption& c, int y) {
         if (!showTemperature) {
             CellOf(dc, xc, xcEnd, y, ch, CellKind::Blank, 0);
         } else if (state->ElapsedMs > 0 || (k >= 2 && k <= 6)) {
@@ -201,7 +209,7 @@ void DrawDataTable(ProfileWindowState* state, HDC dc) {
         } else {
             CellOf(dc, xc, xcEnd, y, ch, CellKind::NoValue, 0);
         }
-    }
+    });
 
     // Marker columns.
     for (TimeMarker& m : state->Markers) InterpolateMarker(state, &m);
@@ -218,13 +226,7 @@ void DrawDataTable(ProfileWindowState* state, HDC dc) {
         if (!placed) CellOf(dc, xt, xtEnd, y0, ch, CellKind::Blank, 0);
         else if (!sampled) CellOf(dc, xt, xtEnd, y0, ch, CellKind::NoValue, 0);
         else CellOf(dc, xt, xtEnd, y0, ch, CellKind::Number, static_cast<f32>(m.TimeMs / 1000));
-        row = 1;
-        for (u32 k = 0; k < CurveCount; ++k) {
-            const CurveOption& c = state->Curves[k];
-            if (!c.InUse) continue;
-            SetTextColor(dc, c.Colour);
-            const int y = y0 + row * ch;
-            ++row;
+        ForEachCurveRow(state, dc, y0, [&](u32 k, const CurveOption& c, int y) {
             char gradient[21], temperature[21];
             const f32 v = ToDisplayTemp(m.Value[k], 1);
             if (!placed || !c.Visible) {
@@ -241,7 +243,7 @@ void DrawDataTable(ProfileWindowState* state, HDC dc) {
             if (!showTemperature) FormatCell(CellKind::Blank, 0, temperature);
             Cell(dc, xg, xgEnd, y, ch, gradient);
             Cell(dc, xt, xtEnd, y, ch, temperature);
-        }
+        });
     }
     SelectObject(dc, oldPen);
 }

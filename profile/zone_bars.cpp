@@ -38,6 +38,17 @@ void EndDrag(ProfileWindowState* state, HWND child) {
     if (GetCapture() == child) ReleaseCapture();
 }
 
+void BeginDrag(ProfileWindowState* s, HWND child) {
+    SetCapture(child);
+    s->DragWindow = child;
+}
+
+// The capture taken away (a box, another window): the drag ends where it stands, so a later
+// release elsewhere finds nothing to finish.
+void CaptureLost(ProfileWindowState* s, HWND child, LPARAM newCapture) {
+    if (s->DragWindow == child && reinterpret_cast<HWND>(newCapture) != child) s->DragWindow = nullptr;
+}
+
 bool Register(const char* name, WNDPROC proc, LPCSTR cursor, int brush) {
     WNDCLASSA wc = {};
     wc.style = CS_PARENTDC;
@@ -93,9 +104,8 @@ LRESULT CALLBACK TempLineProcImpl(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     if (!line || !s) return DefWindowProcA(w, msg, wp, lp);
     switch (msg) {
     case WM_LBUTTONDOWN:
-        SetCapture(w);
         LineDragPressY = MouseY(lp);
-        s->DragWindow = w;
+        BeginDrag(s, w);
         return 0;
     case WM_MOUSEMOVE:
         if (s->DragWindow != w) return 0;
@@ -108,9 +118,7 @@ LRESULT CALLBACK TempLineProcImpl(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
         EndDrag(s, w);
         ShowLines(s, 1);
         return 0;
-    case WM_CAPTURECHANGED:
-        if (s->DragWindow == w && reinterpret_cast<HWND>(lp) != w) s->DragWindow = nullptr;
-        return 0;
+    case WM_CAPTURECHANGED: CaptureLost(s, w, lp); return 0;
     case MsgRepositionChild: {
         RECT r;
         GetClientRect(w, &r);
@@ -160,9 +168,8 @@ LRESULT CALLBACK TimeMarkerProcImpl(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     if (!m || !s) return DefWindowProcA(w, msg, wp, lp);
     switch (msg) {
     case WM_LBUTTONDOWN:
-        SetCapture(w);
         MarkerDragPressX = MouseX(lp);
-        s->DragWindow = w;
+        BeginDrag(s, w);
         return 0;
     case WM_MOUSEMOVE: {
         if (s->DragWindow != w) return 0;
@@ -183,9 +190,7 @@ LRESULT CALLBACK TimeMarkerProcImpl(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
         ShowLines(s, 1);
         InvalidateRect(s->Window, &s->DataTableRect, FALSE);
         return 0;
-    case WM_CAPTURECHANGED:
-        if (s->DragWindow == w && reinterpret_cast<HWND>(lp) != w) s->DragWindow = nullptr;
-        return 0;
+    case WM_CAPTURECHANGED: CaptureLost(s, w, lp); return 0;
     case MsgRepositionChild: {
         RECT r;
         GetClientRect(w, &r);
@@ -269,8 +274,7 @@ void ZoneBarPress(HWND w, ProfileWindowState* s, Bar b, LPARAM lp) {
     GetClientRect(w, &r);
     const int x = MouseX(lp), strip = 3 * s->CharWidth;
     if (x >= r.right - 2 * strip && x <= r.right - strip) return;   // the label strip is a click
-    SetCapture(w);
-    s->DragWindow = w;
+    BeginDrag(s, w);
     ZoneDragIsTime = x > r.right - strip ? 1 : 0;
     ZoneDragLastX = x;
     ZoneDragPressY = MouseY(lp);
@@ -402,10 +406,7 @@ LRESULT CALLBACK ZoneBarProcImpl(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_LBUTTONDOWN: ZoneBarPress(w, s, b, lp); return 0;
     case WM_MOUSEMOVE: ZoneBarMove(w, s, b, lp); return 0;
     case WM_LBUTTONUP: ZoneBarRelease(w, s, b); return 0;
-    case WM_CAPTURECHANGED:
-        // The capture taken away (a box, another window): the drag ends where it stands.
-        if (s->DragWindow == w && reinterpret_cast<HWND>(lp) != w) s->DragWindow = nullptr;
-        return 0;
+    case WM_CAPTURECHANGED: CaptureLost(s, w, lp); return 0;
     case MsgRepositionChild: {
         const ProfileZone& zone = s->Zones[b.z];
         const f32 v = ToDisplayTemp(b.head ? zone.HeadSetpoint : zone.PreheatSetpoint, 1);
