@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/app_state.h"
 #include "app/messages.h"
@@ -250,18 +251,32 @@ void DrawDataTable(ProfileWindowState* state, HDC dc) {
 
 namespace {
 
-// Turns the curve walk's points into pixels and draws them.
+// Turns the curve walk's points into pixels and draws each run of joined points as one
+// polyline: a GDI call per sample costs more than the whole rest of the picture.
 struct GdiCurveSink {
     HDC dc;
     const ProfileWindowState* s;
+    std::vector<POINT> run;
     int X(i32 ms) const {
         return s->GraphRect.left + static_cast<int>(static_cast<f32>(ms) * s->PixelsPerSecond / 1000.0f);
     }
     int Y(f32 v) const {
         return s->GraphRect.bottom - static_cast<int>(ToDisplayTemp(v, 1) * s->PixelsPerDegree);
     }
-    void Move(i32 ms, f32 v) { MoveToEx(dc, X(ms), Y(v), nullptr); }
-    void Line(i32 ms, f32 v) { LineTo(dc, X(ms), Y(v)); }
+    void Flush() {
+        if (run.size() > 1) Polyline(dc, run.data(), static_cast<int>(run.size()));
+        run.clear();
+    }
+    void Move(i32 ms, f32 v) {
+        Flush();
+        run.push_back({X(ms), Y(v)});
+    }
+    void Line(i32 ms, f32 v) {
+        POINT p = {X(ms), Y(v)};
+        // Samples closer than a pixel add nothing to the line.
+        if (run.size() > 1 && run.back().x == p.x && run.back().y == p.y) return;
+        run.push_back(p);
+    }
 };
 
 }  // namespace
@@ -322,8 +337,10 @@ void DrawGraph(ProfileWindowState* state, HDC dc) {
         HPEN pen = CreatePen(static_cast<int>(c.PenStyle), static_cast<int>(c.Width), c.Colour);
         HGDIOBJ old = SelectObject(dc, pen ? static_cast<HGDIOBJ>(pen) : GetStockObject(BLACK_PEN));
         if (c.Visible) {
-            GdiCurveSink sink{dc, state};
+            GdiCurveSink sink{dc, state, {}};
+            sink.run.reserve(ProfileSampleRows + 1);
             WalkCurve(state->Samples, state->Zones, k, c.Measured || k < 7 ? -1 : static_cast<i32>(k - 7), sink);
+            sink.Flush();
         }
         SelectObject(dc, old);
         if (pen) DeleteObject(pen);
