@@ -14,6 +14,7 @@
 #include "link/link.h"
 #include "process/printout.h"
 #include "process/process_files.h"
+#include "process/wizard_frame.h"
 #include "resources/app_ids.h"
 
 const char kProgramVersion[] = "2.03.25";
@@ -21,7 +22,6 @@ const char kProgramVersion[] = "2.03.25";
 // The readings of the last temperature request; the vacuum request answers from it. Written
 // only on the GUI thread, by that request.
 static f32 TemperatureSnapshot[15];
-WizardKeyProc WizardKeyProcs[4];
 
 void FormatMainTitle(char* title, int size) {
     char name[128];

@@ -34,14 +34,13 @@ TEST_F(RunWindowTest, CreationStartsTheThreadsWithTheLinkWordsCleared) {
     EXPECT_FLOAT_EQ(RunWizardState.MotionTarget.load(), 0.0f);
     EXPECT_NE(LinkState.StepperReplyEvent, (HANDLE)NULL);
     ASSERT_NE(RunWizardState.TickEvent, (HANDLE)NULL);
-    // Ten ticks a second.
-    WaitForSingleObject(RunWizardState.TickEvent, 300);
+    // Ten ticks a second. The action thread waits on the same auto-reset event, so the pace
+    // shows in the tick thread's own count-down of a digital-input wait: 1000 ms is ten ticks.
     DWORD start = GetTickCount();
-    int ticks = 0;
-    while (GetTickCount() - start < 1000)
-        if (WaitForSingleObject(RunWizardState.TickEvent, 300) == WAIT_OBJECT_0) ++ticks;
-    EXPECT_GE(ticks, 8);
-    EXPECT_LE(ticks, 12);
+    EXPECT_EQ(WaitForDigitalInput(10, 1, 1000), 105u);
+    DWORD took = GetTickCount() - start;
+    EXPECT_GE(took, 800u);
+    EXPECT_LE(took, 1300u);
 }
 
 // True once the tick thread has taken over a wait of waitMs for this input and counted at least

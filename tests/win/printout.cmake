@@ -5,7 +5,7 @@ foreach(_t print noprinter)
     ${CMAKE_CURRENT_LIST_DIR}/link_fixture.cpp ${CMAKE_CURRENT_LIST_DIR}/files_dialog_driver.cpp
     ${CMAKE_CURRENT_LIST_DIR}/vision_images.cpp ${CMAKE_CURRENT_LIST_DIR}/vision_dialog.cpp
     ${CMAKE_SOURCE_DIR}/resources/torvik.rc)
-  target_link_libraries(printout_${_t}_test PRIVATE torvik torvik_wintest_support gtest_main)
+  target_link_libraries(printout_${_t}_test PRIVATE torvik torvik_wintest_support torvik_ui_driver gtest_main)
   target_compile_definitions(printout_${_t}_test PRIVATE TORVIK_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures")
 endforeach()
 add_test(NAME printout_print_test

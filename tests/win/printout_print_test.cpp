@@ -85,7 +85,7 @@ std::vector<std::string> PdfLines(const std::string& pdf, int page = 0) {
     std::string pages = page ? " -f " + std::to_string(page) + " -l " + std::to_string(page) : "";
     RunHostProgram("/usr/bin/pdftotext -layout" + pages + " " + unixPdf + " " + unixTxt);
     std::string text;
-    WaitUntil([&] { return !(text = ReadWholeFile(txt)).empty(); }, 10000);
+    WaitUntil([&] { return TryReadWholeFile(txt, &text) && !text.empty(); }, 10000);
     std::vector<std::string> lines;
     std::istringstream in(text);
     std::string line;
@@ -167,8 +167,8 @@ TEST_F(Printout, AStoredProcessPrintsItsHeaderShownStepsAndZonesAndChangesNothin
     // CUPS-PDF writes the file in steps: it is whole once it ends with its end-of-file mark.
     ASSERT_TRUE(WaitUntil(
         [&] {
-            std::string bytes = ReadWholeFile(pdfs[0]);
-            return bytes.size() > 8 && bytes.find("%%EOF", bytes.size() - 8) != std::string::npos;
+            std::string bytes;
+            return TryReadWholeFile(pdfs[0], &bytes) && bytes.size() > 8 && bytes.find("%%EOF", bytes.size() - 8) != std::string::npos;
         },
         30000))
         << "the PDF is not complete";
@@ -200,7 +200,7 @@ TEST_F(Printout, AStoredProcessPrintsItsHeaderShownStepsAndZonesAndChangesNothin
                           10000));
     RunHostProgram("/bin/sh -c \"pdfinfo '" + unixPdf + "' > '" + unixPdf + ".info'\"");
     std::string info;
-    WaitUntil([&] { return (info = ReadWholeFile(pdfs[0] + ".info")).find("Pages:") != std::string::npos; }, 10000);
+    WaitUntil([&] { return TryReadWholeFile(pdfs[0] + ".info", &info) && info.find("Pages:") != std::string::npos; }, 10000);
     size_t pages = info.find("Pages:");
     EXPECT_EQ(pages == std::string::npos ? -1 : atoi(info.c_str() + pages + 6), 2) << info;
     std::vector<std::string> second = PdfLines(pdfs[0], 2);
