@@ -49,14 +49,14 @@ void CaptureLost(ProfileWindowState* s, HWND child, LPARAM newCapture) {
     if (s->DragWindow == child && reinterpret_cast<HWND>(newCapture) != child) s->DragWindow = nullptr;
 }
 
-bool Register(const char* name, WNDPROC proc, LPCSTR cursor, int brush) {
+bool Register(const char* name, WNDPROC proc, LPCSTR cursor, HBRUSH background) {
     WNDCLASSA wc = {};
     wc.style = CS_PARENTDC;
     wc.lpfnWndProc = proc;
     wc.cbWndExtra = 4;
     wc.hInstance = AppWindows.ResourceModule;
     wc.hCursor = cursor ? LoadCursor(nullptr, cursor) : nullptr;
-    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(brush));
+    wc.hbrBackground = background;
     wc.lpszClassName = name;
     return RegisterClassA(&wc) || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
@@ -435,10 +435,11 @@ LRESULT CALLBACK TimeMarkerProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return T
 LRESULT CALLBACK ZoneBarProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return ZoneBarProcImpl(w, m, wp, lp); }
 
 void CreateProfileChildren(ProfileWindowState* s) {
-    Register("progress", ProgressBarProc, IDC_ARROW, WHITE_BRUSH);
-    Register("rtm", TempLineProc, IDC_SIZENS, WHITE_BRUSH);
-    Register("tmb", TimeMarkerProc, IDC_SIZEWE, WHITE_BRUSH);
-    Register("zone", ZoneBarProc, nullptr, WHITE_BRUSH);
+    HBRUSH white = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    Register("progress", ProgressBarProc, IDC_ARROW, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
+    Register("rtm", TempLineProc, IDC_SIZENS, white);
+    Register("tmb", TimeMarkerProc, IDC_SIZEWE, white);
+    Register("zone", ZoneBarProc, nullptr, white);
     SetDefaultZoneColours(s->Zones);
     const RECT g = s->GraphRect;
     const int cw = s->CharWidth, ch = s->CharHeight;
@@ -454,10 +455,7 @@ void CreateProfileChildren(ProfileWindowState* s) {
                                     g.right / 2, ch, s->Window, nullptr, AppWindows.ResourceModule, nullptr);
     for (HWND field : {s->TimeField, s->StartField})
         if (field) SendMessageA(field, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-    // The progress bar's class has a button-face background.
     s->ProgressBar = Child(s, "progress", 0, WS_CHILD | WS_VISIBLE, g.left, g.top - 3 * ch / 2, g.right - g.left, ch / 2, 0);
-    if (s->ProgressBar)
-        SetClassLongPtrA(s->ProgressBar, GCLP_HBRBACKGROUND, reinterpret_cast<LONG_PTR>(GetSysColorBrush(COLOR_BTNFACE)));
 
     const DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
     for (u32 i = 0; i < TempLineCount; ++i) {

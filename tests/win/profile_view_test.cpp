@@ -505,6 +505,17 @@ TEST_F(ProfileViewTest, CurveAndLineOptionsStoreTheirSettings) {
         PressButton(d, IDCANCEL);
     });
     EXPECT_STREQ(state_->Curves[0].Name, "Top Heat");
+    // With no curve in use the dialog has nothing selected; its controls touch no curve.
+    CurveOption kept[CurveCount];
+    std::memcpy(kept, state_->Curves, sizeof kept);
+    for (CurveOption& c : state_->Curves) c.InUse = 0;
+    WithDialog(IDM_CURVE_OPTIONS, [](HWND d) {
+        SendMessageA(d, WM_COMMAND, MAKEWPARAM(1028, LBN_SELCHANGE), 0);
+        SendMessageA(d, WM_COMMAND, 1034, 0);
+        PressButton(d, IDOK);
+    });
+    for (u32 k = 0; k < CurveCount; ++k) EXPECT_EQ(state_->Curves[k].Visible, kept[k].Visible) << k;
+    std::memcpy(state_->Curves, kept, sizeof kept);
 
     WithDialog(IDM_LINE_OPTIONS, [](HWND d) {
         SendDlgItemMessageA(d, 1069, CB_SETCURSEL, 1, 0);   // Time
