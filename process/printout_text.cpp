@@ -33,12 +33,6 @@ long WholeDegrees(f32 value) {
 
 }  // namespace
 
-f32 ConvertDisplayTemp(f32 value, u32 toDisplay, u32 useCentigrade) {
-    if (useCentigrade && !toDisplay) return (value - 32.0f) * 5.0f / 9.0f;
-    if (!useCentigrade && toDisplay) return value * 9.0f / 5.0f + 32.0f;
-    return value;
-}
-
 std::vector<PrintLine> ProcessHeaderLines(const ProcessHeader& header, PrintTextFn text) {
     std::string fileName = Field(header.FileName);
     size_t slash = fileName.rfind('\\');

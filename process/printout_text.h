@@ -42,5 +42,5 @@ bool PadLabelToColumn(const std::string& text, int firstLine, u16 valueColumn, s
 // taken, so a word wider than the line is printed whole and every line makes progress.
 size_t NextSegmentEnd(const std::string& text, size_t start, int width, PrintExtentFn extent, void* context);
 
-// Celsius as the display shows it (UseCentigrade, toDisplay as the profile window passes it).
-f32 ConvertDisplayTemp(f32 value, u32 toDisplay, u32 useCentigrade);
+// Celsius as the display shows it: ConvertDisplayTemp of the profile window's arithmetic.
+#include "profile/profile_layout.h"

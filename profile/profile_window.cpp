@@ -9,6 +9,7 @@
 #include "app/messages.h"
 #include "app/settings_store.h"
 #include "app/texts.h"
+#include "app/users.h"
 #include "profile/display_defaults.h"
 #include "profile/profile_settings.h"
 #include "profile/profile_files.h"
@@ -287,8 +288,12 @@ void OnLeftButtonUp(ProfileWindowState* state, LPARAM lParam) {
     HWND source = ProfileDragSource;
     if (source && source != state->Window) {
         ProfileDragSource = nullptr;
-        const ProfileWindowState* from = GetProfileWindowState(source);
-        if (from) DropZonesFrom(state, from);
+        // The window the drag began on may be gone and its handle given to another window.
+        char cls[32] = "";
+        if (IsWindow(source)) GetClassNameA(source, cls, sizeof cls);
+        const ProfileWindowState* from = !strcmp(cls, "ProfileWindowClass") ? GetProfileWindowState(source) : nullptr;
+        // A drop edits the zones as the zone bars do: with edit rights, and not under a run.
+        if (from && UserSession.EditRights && !state->Running) DropZonesFrom(state, from);
         return;
     }
     if (PointIn(state->TimeField, state->Window, lParam)) {
@@ -345,6 +350,8 @@ LRESULT CALLBACK ProfileWindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM 
         return DefWindowProcA(window, msg, wParam, lParam);
     case WM_MOUSEMOVE:
         if (wParam == MK_LBUTTON && ProfileDragSource) SetDragCursor();
+        // The button went up outside every profile window: that drag is over.
+        if (!(wParam & MK_LBUTTON)) ProfileDragSource = nullptr;
         return 0;
     case WM_LBUTTONUP: OnLeftButtonUp(state, lParam); return 0;
     case MsgClearProfile: OnClearProfile(state); return 0;

@@ -9,6 +9,7 @@
 
 #include "app/app_state.h"
 #include "app/messages.h"
+#include "app/users.h"
 #include "profile/calibration_banner.h"
 #include "profile/profile_window.h"
 #include "profile/profile_settings.h"
@@ -213,7 +214,8 @@ TEST_F(ProfileWindowTest, ExportThenImportOpensAWindowWithTheSameProfile) {
     for (u32 i = 0; i < TimeMarkerCount; ++i) EXPECT_EQ(copy->Markers[i].Label, i + 1);
 
     // Dropping the imported profile onto the main window copies its zones, a switched-off
-    // preheater becoming 25.
+    // preheater becoming 25. A drop edits zones, so it takes edit rights.
+    UserSession.EditRights = 1;
     copy->Zones[1].PreheatSetpoint = -300.0f;
     copy->Zones[2].EndMs = copy->Zones[2].StartMs + 77000;
     SendMessageA(imported, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(300, 300));

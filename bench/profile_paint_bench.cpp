@@ -1,0 +1,96 @@
+// The profile window's full repaint (window and children) with every one of the 1363 rows of
+// all ten curves filled, beside the repaint of an empty window, median of many, under Wine.
+#include <windows.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "app/app_state.h"
+#include "profile/profile_window.h"
+#include "profile/profile_window_parts.h"
+#include "profile/run_core.h"
+
+namespace {
+
+void Pump() {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+}
+
+double RepaintMs(HWND window) {
+    LARGE_INTEGER frequency, a, b;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&a);
+    // As the window's own timer asks for it; the paint itself redraws the children.
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    GdiFlush();
+    QueryPerformanceCounter(&b);
+    Pump();
+    return 1000.0 * static_cast<double>(b.QuadPart - a.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int rounds = argc > 1 ? std::max(5, atoi(argv[1])) : 200;
+    AppWindows.ResourceModule = GetModuleHandleA(nullptr);
+    AppSettings.UseCentigrade = 1;
+    WNDCLASSA wc = {};
+    wc.style = CS_HREDRAW | CS_VREDRAW;
+    wc.lpfnWndProc = ProfileWindowProc;
+    wc.cbWndExtra = sizeof(LONG_PTR);
+    wc.hInstance = AppWindows.ResourceModule;
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    wc.lpszClassName = "ProfileWindowClass";
+    if (!RegisterClassA(&wc)) return 1;
+    HWND window = CreateWindowExA(0, "ProfileWindowClass", "", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 1200,
+                                  800, nullptr, nullptr, AppWindows.ResourceModule, nullptr);
+    if (!window) return 1;
+    AppWindows.ProfileWindowHandle = window;
+    ProfileWindowState* state = GetProfileWindowState(window);
+    ShowLines(state, 1);
+    Pump();
+
+    // A full table: 1363 rows 2.2 s apart of ten curves, the User curves on their own clocks,
+    // and the eight markers placed along the run. The empty window has its own zeroed table.
+    std::vector<ProfileSample> full(ProfileSampleRows), empty(ProfileSampleRows);
+    for (u32 i = 0; i < ProfileSampleRows; ++i) {
+        ProfileSample& row = full[i];
+        row.TickMs = 50000 + i * 2200;
+        for (u32 u = 0; u < 3; ++u) row.UserTickMs[u] = row.TickMs + 700 * u;
+        for (u32 k = 0; k < CurveCount; ++k)
+            row.Value[k] = 25.0f + 150.0f * (1.0f + std::sin(0.01f * static_cast<float>(i) + 0.3f * k));
+    }
+    for (ProfileZone& z : state->Zones) { z.StartMs *= 6; z.EndMs *= 6; }   // 3000 s of zones
+    for (u32 m = 0; m < TimeMarkerCount; ++m) state->Markers[m].TimeMs = (m + 1) * 300000;
+    auto use = [&](std::vector<ProfileSample>& table, bool all) {
+        state->Samples = table.data();
+        for (u32 k = 7; k < CurveCount; ++k) state->Curves[k].InUse = all;
+        for (u32 k = 0; k < CurveCount; ++k) state->Curves[k].Visible = 1;
+        LayoutProfileWindow(state);
+    };
+    // Alternated, so that both see the same machine load; the first rounds warm the caches.
+    std::vector<double> emptyMs, fullMs;
+    for (int i = 0; i < rounds + 10; ++i) {
+        use(empty, false);
+        const double e = RepaintMs(window);
+        use(full, true);
+        const double f = RepaintMs(window);
+        if (i >= 10) { emptyMs.push_back(e); fullMs.push_back(f); }
+    }
+    const double emptyMedian = Median(emptyMs), fullMedian = Median(fullMs);
+    state->Samples = ProfileRunState.MainSampleTable;
+    std::printf("profile repaint, median of %d: empty %.2f ms, full (1363 rows x 10 curves) %.2f ms, "
+                "full/empty %.2f, full/16.7 ms frame %.2f\n",
+                rounds, emptyMedian, fullMedian, fullMedian / emptyMedian, fullMedian / (1000.0 / 60.0));
+    DestroyWindow(window);
+    return 0;
+}

@@ -1,0 +1,365 @@
+// Painting of a profile window: the process header block, the data table and the graph with
+// its axes, ticks and curves.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/app_state.h"
+#include "app/messages.h"
+#include "app/texts.h"
+#include "link/link_state.h"
+#include "profile/profile_layout.h"
+#include "profile/profile_window.h"
+#include "profile/profile_window_parts.h"
+#include "resources/profileview_ids.h"
+
+namespace {
+
+// Selects the default GUI font and a clip rectangle for one painting step, and puts both back.
+class PaintScope {
+public:
+    PaintScope(HDC dc, const RECT* clip) : dc_(dc) {
+        font_ = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+        if (clip) {
+            region_ = CreateRectRgn(clip->left, clip->top, clip->right, clip->bottom);
+            SelectClipRgn(dc, region_);
+        }
+    }
+    ~PaintScope() {
+        if (region_) {
+            SelectClipRgn(dc_, nullptr);
+            DeleteObject(region_);
+        }
+        SelectObject(dc_, font_);
+    }
+    PaintScope(const PaintScope&) = delete;
+    PaintScope& operator=(const PaintScope&) = delete;
+
+private:
+    HDC dc_;
+    HGDIOBJ font_;
+    HRGN region_ = nullptr;
+};
+
+void Line(HDC dc, int x0, int y0, int x1, int y1) {
+    MoveToEx(dc, x0, y0, nullptr);
+    LineTo(dc, x1, y1);
+}
+
+void TextAt(HDC dc, int x, int y, const char* text) { TextOutA(dc, x, y, text, static_cast<int>(std::strlen(text))); }
+
+void Label(UINT id, const char* english, char* out, int size) { LoadTextOr(id, english, out, size); }
+
+// One cell of the data table: right-aligned, vertically centred, clipped to the cell.
+void Cell(HDC dc, int left, int right, int top, int height, const char* text) {
+    RECT r = {left, top, right, top + height};
+    DrawTextA(dc, text, -1, &r, DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
+}
+
+void CellOf(HDC dc, int left, int right, int top, int height, CellKind kind, f32 value) {
+    char text[21];
+    FormatCell(kind, value, text);
+    Cell(dc, left, right, top, height, text);
+}
+
+// Calls row(k, curve, y) for each curve in use, one table row each below the time row at y0,
+// with the text in the curve's colour.
+template <class Row>
+void ForEachCurveRow(ProfileWindowState* state, HDC dc, int y0, Row row) {
+    int n = 1;
+    for (u32 k = 0; k < CurveCount; ++k) {
+        const CurveOption& c = state->Curves[k];
+        if (!c.InUse) continue;
+        SetTextColor(dc, c.Colour);
+        row(k, c, y0 + n * state->CharHeight);
+        ++n;
+    }
+}
+
+}  // namespace
+
+void DrawProcessHeader(ProfileWindowState* state, HDC dc) {
+    RECT clip = state->HeaderRect;
+    clip.right += 1;
+    clip.bottom += 1;
+    PaintScope scope(dc, &clip);
+    struct Row { UINT id; const char* english; };
+    static const Row rows[8] = {
+        {IDS_HEADER_PROCESS_FILE, "Process File:"}, {IDS_HEADER_PROCESS_TYPE, "Process Type:"},
+        {IDS_HEADER_CUP_PN, "Vacuum Cup PN:"},      {IDS_HEADER_NOZZLE_PN, "Nozzle PN:"},
+        {IDS_HEADER_CHIP_PACKAGE, "Chip Package:"}, {IDS_HEADER_COMPONENT_REF, "Component Ref:"},
+        {IDS_HEADER_PCB_DESC, "PCB Desc:"},         {IDS_HEADER_PREHEATER, "Preheater:"},
+    };
+    char labels[8][64];
+    int longest = 0;
+    for (int i = 0; i < 8; ++i) {
+        Label(rows[i].id, rows[i].english, labels[i], sizeof labels[i]);
+        longest = std::max(longest, static_cast<int>(std::strlen(labels[i])));
+    }
+    const ProcessHeader* h = state->Header;
+    char type[64] = "", preheater[64] = "";
+    if (h && h->Type == 1) Label(IDS_HEADER_REMOVAL, "Removal", type, sizeof type);
+    if (h && h->Type == 2) Label(IDS_HEADER_PLACEMENT, "Placement", type, sizeof type);
+    if (AppState.PreheaterType == 0) Label(IDS_PREHEATER_LARGE, "Large", preheater, sizeof preheater);
+    if (AppState.PreheaterType == 1) Label(IDS_PREHEATER_SMALL, "Small  ", preheater, sizeof preheater);
+    // The header's texts come from files: each is bounded by its own field.
+    auto field = [](const char* text, size_t size) { return std::string(text, strnlen(text, size)); };
+    std::string values[8] = {
+        h ? field(h->FileName, sizeof h->FileName) : "", type,
+        h ? field(h->CupPartNumber, sizeof h->CupPartNumber) : "",
+        h ? field(h->NozzlePartNumber, sizeof h->NozzlePartNumber) : "",
+        h ? field(h->ChipPackage, sizeof h->ChipPackage) : "",
+        h ? field(h->ComponentRef, sizeof h->ComponentRef) : "",
+        h ? field(h->PcbDescription, sizeof h->PcbDescription) : "", preheater,
+    };
+    const int x = state->HeaderRect.left + (longest + 5) * state->CharWidth;
+    SetTextColor(dc, RGB(0, 0, 0));
+    SetBkMode(dc, OPAQUE);
+    SetBkColor(dc, RGB(255, 255, 255));
+    for (int i = 0; i < 8; ++i) {
+        const int y = state->HeaderRect.bottom - 8 * state->CharHeight + i * state->CharHeight;
+        SetTextAlign(dc, TA_RIGHT | TA_TOP);
+        TextAt(dc, x, y, labels[i]);
+        SetTextAlign(dc, TA_LEFT | TA_TOP);
+        // The trailing blanks wipe what a longer value left there.
+        std::string text = values[i] + (i < 7 ? std::string(30, ' ') : std::string());
+        TextAt(dc, x + state->CharWidth, y, text.c_str());
+    }
+    SetTextAlign(dc, TA_LEFT | TA_TOP);
+}
+
+void DrawDataTable(ProfileWindowState* state, HDC dc) {
+    const RECT r = state->DataTableRect;
+    const int cw = state->CharWidth, ch = state->CharHeight, W = state->DataColumnWidth, LW = state->DataLabelWidth;
+    const u32 mode = GetDataTableMode() - 40056;
+    const bool showGradient = mode != 2, showTemperature = mode != 1;
+    if (state->DataTableButton)
+        MoveWindow(state->DataTableButton, r.left - 1, r.top - 1, LW + 1, ch + 4, TRUE);
+    RECT clip = {r.left, r.top, r.right + 1, r.bottom + 1};
+    PaintScope scope(dc, &clip);
+    HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
+    SetBkMode(dc, OPAQUE);
+    SetBkColor(dc, RGB(255, 255, 255));
+    SetTextAlign(dc, TA_LEFT | TA_TOP);
+
+    // Label column.
+    const int h = r.top + 1 + ch;
+    SetTextColor(dc, RGB(0, 0, 0));
+    Line(dc, r.left, h, r.left, r.bottom);
+    Line(dc, r.left, h, r.left + LW, h);
+    Line(dc, r.left, r.bottom, r.left + LW, r.bottom);
+    char time[32];
+    LoadTextOr(114, "Time", time, sizeof time);
+    TextAt(dc, r.left + cw, h + 1, time);
+    int row = 1;
+    for (const CurveOption& c : state->Curves) {
+        if (!c.InUse) continue;
+        SetTextColor(dc, c.Colour);
+        TextAt(dc, r.left + cw, h + 1 + row * ch, std::string(c.Name, strnlen(c.Name, sizeof c.Name)).c_str());
+        ++row;
+    }
+
+    // Value columns and their headers.
+    const int x0 = r.left + LW;
+    SetTextColor(dc, RGB(0, 0, 0));
+    Line(dc, x0, r.top, x0, r.bottom);
+    Line(dc, x0, r.top, r.right, r.top);
+    Line(dc, x0, r.top + 1 + ch, r.right, r.top + 1 + ch);
+    Line(dc, x0, r.bottom, r.right, r.bottom);
+    SetTextAlign(dc, TA_CENTER | TA_TOP);
+    char current[32];
+    LoadText(IDS_TABLE_CURRENT, current, sizeof current);
+    TextAt(dc, x0 + W / 2, r.top + 1, current);
+    for (int c = 1; c <= 8; ++c) {
+        char head[48];
+        snprintf(head, sizeof head, "%s %d", time, c);
+        TextAt(dc, x0 + c * W + W / 2, r.top + 1, head);
+        Line(dc, x0 + c * W, r.top + 1, x0 + c * W, r.bottom);
+    }
+    Line(dc, x0 + 9 * W, r.top, x0 + 9 * W, r.bottom);
+    SetTextAlign(dc, TA_LEFT | TA_TOP);
+
+    // Current column.
+    const int y0 = r.top + 2 + ch;
+    UpdateCurrentValues(state);
+    const int xc = x0 + W / 2, xcEnd = xc + W / 2 - cw / 2;
+    CellOf(dc, xc, xcEnd, y0, ch, CellKind::Number, static_cast<f32>(state->ElapsedMs / 1000));
+    if (ReadingsRefreshDue == 1) {
+        ReadingsRefreshDue = 0;
+        LRESULT read = AppWindows.MainWindowHandle
+                           ? SendMessageA(AppWindows.MainWindowHandle, MsgReadTemperatures,
+                                          reinterpret_cast<WPARAM>(TemperatureState.CurrentReadings), 0)
+                           : 0;
+        if (!read) {
+            for (int k = 2; k <= 6; ++k) state->Current[k] = GetMaxDisplayTemp() + 1.0f;
+        } else if (!AppSettings.RawData) {
+            for (int k = 2; k <= 6; ++k) state->Current[k] = TemperatureState.CurrentReadings[k - 2];
+        }
+    } else if (!AppSettings.RawData) {
+        for (int k = 2; k <= 6; ++k) state->Current[k] = TemperatureState.CurrentReadings[k - 2];
+    }
+    ForEachCurveRow(state, dc, y0, [&](u32 k, const CurveOption& c, int y) {
+        if (!showTemperature) {
+            CellOf(dc, xc, xcEnd, y, ch, CellKind::Blank, 0);
+        } else if (state->ElapsedMs > 0 || (k >= 2 && k <= 6)) {
+            const f32 v = ToDisplayTemp(state->Current[k], 1);
+            if (v > GetMaxDisplayTemp() || !c.Visible) CellOf(dc, xc, xcEnd, y, ch, CellKind::NoValue, 0);
+            else CellOf(dc, xc, xcEnd, y, ch, CellKind::Number, v);
+        } else {
+            CellOf(dc, xc, xcEnd, y, ch, CellKind::NoValue, 0);
+        }
+    });
+
+    // Marker columns.
+    for (TimeMarker& m : state->Markers) InterpolateMarker(state, &m);
+    SortTimeMarkers(state);
+    ComputeMarkerGradients(state);
+    for (int i = 0; i < static_cast<int>(TimeMarkerCount); ++i) {
+        const TimeMarker& m = state->Markers[i];
+        const int xi = x0 + W + i * W;
+        const int xg = xi + cw / 2, xgEnd = xg + W / 2 - cw;
+        const int xt = xi + W / 2 + 1, xtEnd = xt + W / 2 - cw / 2 - 1;
+        const bool placed = static_cast<i64>(m.TimeMs) <= static_cast<i64>(state->AxisSeconds) * 1000;
+        const bool sampled = static_cast<i64>(m.TimeMs) <= state->ElapsedMs;
+        SetTextColor(dc, RGB(0, 0, 0));
+        if (!placed) CellOf(dc, xt, xtEnd, y0, ch, CellKind::Blank, 0);
+        else if (!sampled) CellOf(dc, xt, xtEnd, y0, ch, CellKind::NoValue, 0);
+        else CellOf(dc, xt, xtEnd, y0, ch, CellKind::Number, static_cast<f32>(m.TimeMs / 1000));
+        ForEachCurveRow(state, dc, y0, [&](u32 k, const CurveOption& c, int y) {
+            char gradient[21], temperature[21];
+            const f32 v = ToDisplayTemp(m.Value[k], 1);
+            if (!placed || !c.Visible) {
+                FormatCell(CellKind::Blank, 0, gradient);
+                FormatCell(CellKind::Blank, 0, temperature);
+            } else if (!sampled || v > GetMaxDisplayTemp()) {
+                FormatCell(CellKind::NoValue, 0, gradient);
+                FormatCell(CellKind::NoValue, 0, temperature);
+            } else {
+                FormatCell(CellKind::Number, v, temperature);
+                FormatGradientCell(m.Gradient[k], gradient);
+            }
+            if (!showGradient) FormatCell(CellKind::Blank, 0, gradient);
+            if (!showTemperature) FormatCell(CellKind::Blank, 0, temperature);
+            Cell(dc, xg, xgEnd, y, ch, gradient);
+            Cell(dc, xt, xtEnd, y, ch, temperature);
+        });
+    }
+    SelectObject(dc, oldPen);
+}
+
+namespace {
+
+// Turns the curve walk's points into pixels and draws each run of joined points as one
+// polyline: a GDI call per sample costs more than the whole rest of the picture.
+struct GdiCurveSink {
+    HDC dc;
+    const ProfileWindowState* s;
+    std::vector<POINT> run;
+    int X(i32 ms) const {
+        return s->GraphRect.left + static_cast<int>(static_cast<f32>(ms) * s->PixelsPerSecond / 1000.0f);
+    }
+    int Y(f32 v) const {
+        return s->GraphRect.bottom - static_cast<int>(ToDisplayTemp(v, 1) * s->PixelsPerDegree);
+    }
+    void Flush() {
+        if (run.size() > 1) Polyline(dc, run.data(), static_cast<int>(run.size()));
+        run.clear();
+    }
+    void Move(i32 ms, f32 v) {
+        Flush();
+        run.push_back({X(ms), Y(v)});
+    }
+    void Line(i32 ms, f32 v) {
+        POINT p = {X(ms), Y(v)};
+        // Samples closer than a pixel add nothing to the line.
+        if (run.size() > 1 && run.back().x == p.x && run.back().y == p.y) return;
+        run.push_back(p);
+    }
+};
+
+}  // namespace
+
+void DrawGraph(ProfileWindowState* state, HDC dc) {
+    const RECT g = state->GraphRect;
+    const int cw = state->CharWidth, ch = state->CharHeight;
+    const int maj = (3 * cw) / 2, min = maj / 2, half = ch / 2, mid = (2 * half) / 3, small = half / 3;
+    {
+        PaintScope scope(dc, nullptr);
+        HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
+        SetTextColor(dc, RGB(0, 0, 0));
+        SetBkMode(dc, TRANSPARENT);
+        Line(dc, g.left, g.top, g.left, g.bottom);
+        LineTo(dc, g.right, g.bottom);
+
+        ComputeTempAxis(state);
+        SetTextAlign(dc, TA_RIGHT | TA_TOP);
+        const char unit = AppSettings.UseCentigrade ? 'C' : 'F';
+        const int top = static_cast<int>(GetMaxDisplayTemp());
+        for (int T = 0; T <= top; T += 10) {
+            const int y = g.bottom - static_cast<int>(static_cast<f32>(T) * state->PixelsPerDegree);
+            int length = min;
+            if (T % 100 == 0) {
+                char text[16];
+                snprintf(text, sizeof text, "%d%c", T, unit);
+                TextAt(dc, g.left - maj, y - half, text);
+                length = maj;
+            } else if (T % 50 == 0) {
+                length = maj;
+            }
+            Line(dc, g.left, y, g.left - length, y);
+        }
+
+        ComputeTimeAxis(state);
+        SetTextAlign(dc, TA_CENTER | TA_TOP);
+        const int minor = state->TimeMinorStep > 0 ? state->TimeMinorStep : 10;
+        for (int t = 0; t <= state->AxisSeconds; t += minor) {
+            const int x = g.left + static_cast<int>(static_cast<f32>(t) * state->PixelsPerSecond);
+            int length = small;
+            if (state->TimeLabelStep && t % state->TimeLabelStep == 0) {
+                char text[16];
+                snprintf(text, sizeof text, "%ds", t);
+                TextAt(dc, x, g.bottom + half, text);
+                length = half;
+            } else if (state->TimeMidStep && t % state->TimeMidStep == 0) {
+                length = mid;
+            }
+            Line(dc, x, g.bottom, x, g.bottom + length);
+        }
+        SetTextAlign(dc, TA_LEFT | TA_TOP);
+        SelectObject(dc, oldPen);
+    }
+    PaintScope scope(dc, &g);
+    for (u32 k = 0; k < CurveCount; ++k) {
+        const CurveOption& c = state->Curves[k];
+        if (!c.InUse) continue;
+        HPEN pen = CreatePen(static_cast<int>(c.PenStyle), static_cast<int>(c.Width), c.Colour);
+        HGDIOBJ old = SelectObject(dc, pen ? static_cast<HGDIOBJ>(pen) : GetStockObject(BLACK_PEN));
+        if (c.Visible) {
+            GdiCurveSink sink{dc, state, {}};
+            sink.run.reserve(ProfileSampleRows + 1);
+            WalkCurve(state->Samples, state->Zones, k, c.Measured || k < 7 ? -1 : static_cast<i32>(k - 7), sink);
+            sink.Flush();
+        }
+        SelectObject(dc, old);
+        if (pen) DeleteObject(pen);
+    }
+}
+
+void PaintProfileWindow(ProfileWindowState* state, HDC dc) {
+    for (TempLine& line : state->TempLines)
+        if (line.Window) RedrawWindow(line.Window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    for (TimeMarker& m : state->Markers)
+        if (m.Window) RedrawWindow(m.Window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    for (u32 z = 0; z < ProfileZoneCount; ++z) {
+        for (HWND bar : {state->PreheatBars[z], state->HeadBars[z]})
+            if (bar && IsWindowVisible(bar)) RedrawWindow(bar, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    }
+    if (state->ProgressBar) InvalidateRect(state->ProgressBar, nullptr, FALSE);
+    DrawProcessHeader(state, dc);
+    DrawDataTable(state, dc);
+    DrawGraph(state, dc);
+    UpdateTimeDisplay(state);
+    UpdateDataTableButton(state);
+}

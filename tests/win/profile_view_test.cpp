@@ -1,0 +1,583 @@
+// What the profile window shows and lets an engineer edit, in this process under Wine: the
+// painted picture of a known profile (axes, curve, zone bars, data table), drags of zone bars,
+// markers and temperature lines, the progress bar of a run, and the Edit dialogs.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/app_state.h"
+#include "app/messages.h"
+#include "app/settings_store.h"
+#include "app/users.h"
+#include "profile/profile_layout.h"
+#include "profile/profile_settings.h"
+#include "profile/profile_window.h"
+#include "profile/profile_window_parts.h"
+#include "profile/run_core.h"
+#include "profile/zone_table.h"
+#include "resources/app_ids.h"
+#include "tests/win/files_dialog_driver.h"
+
+namespace {
+
+void Register(const char* name, WNDPROC proc) {
+    WNDCLASSA wc = {};
+    wc.style = CS_HREDRAW | CS_VREDRAW;
+    wc.lpfnWndProc = proc;
+    wc.cbWndExtra = sizeof(LONG_PTR);
+    wc.hInstance = AppWindows.ResourceModule;
+    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    wc.lpszClassName = name;
+    RegisterClassA(&wc);
+}
+
+void Pump() {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+}
+
+// The window's picture as the screen shows it, as 0x00RRGGBB pixels.
+struct Picture {
+    int Width = 0, Height = 0;
+    std::vector<u32> Pixels;
+    u32 At(int x, int y) const { return Pixels[static_cast<size_t>(y) * Width + x]; }
+    // Whether colour (COLORREF) appears anywhere in the rectangle.
+    bool Has(COLORREF colour, int left, int top, int right, int bottom) const {
+        const u32 rgb = (GetRValue(colour) << 16) | (GetGValue(colour) << 8) | GetBValue(colour);
+        for (int y = std::max(top, 0); y < std::min(bottom, Height); ++y)
+            for (int x = std::max(left, 0); x < std::min(right, Width); ++x)
+                if (At(x, y) == rgb) return true;
+        return false;
+    }
+    int CountNonWhite(int left, int top, int right, int bottom) const {
+        int n = 0;
+        for (int y = std::max(top, 0); y < std::min(bottom, Height); ++y)
+            for (int x = std::max(left, 0); x < std::min(right, Width); ++x) n += At(x, y) != 0xFFFFFF;
+        return n;
+    }
+};
+
+Picture Capture(HWND window) {
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    Pump();
+    RECT client;
+    GetClientRect(window, &client);
+    Picture p;
+    p.Width = client.right;
+    p.Height = client.bottom;
+    HDC screen = GetDC(window);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info = {};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), p.Width, -p.Height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HBITMAP dib = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, dib);
+    BitBlt(memory, 0, 0, p.Width, p.Height, screen, 0, 0, SRCCOPY);
+    GdiFlush();
+    p.Pixels.assign(static_cast<u32*>(bits), static_cast<u32*>(bits) + p.Width * p.Height);
+    for (u32& px : p.Pixels) px &= 0xFFFFFF;
+    SelectObject(memory, old);
+    DeleteObject(dib);
+    DeleteDC(memory);
+    ReleaseDC(window, screen);
+    return p;
+}
+
+// Keeps a picture beside the test's other output so a person can look at it.
+void SaveBmp(const Picture& p, const std::string& path) {
+    BITMAPFILEHEADER file = {};
+    BITMAPINFOHEADER info = {sizeof info, p.Width, -p.Height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof file + sizeof info;
+    file.bfSize = file.bfOffBits + static_cast<DWORD>(p.Pixels.size() * 4);
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr) << path;
+    std::fwrite(&file, sizeof file, 1, f);
+    std::fwrite(&info, sizeof info, 1, f);
+    std::fwrite(p.Pixels.data(), 4, p.Pixels.size(), f);
+    std::fclose(f);
+}
+
+RECT ChildRect(HWND parent, HWND child) {
+    RECT r;
+    GetWindowRect(child, &r);
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+LPARAM At(int x, int y) { return MAKELPARAM(x, y); }
+
+// A press, a move and a release on a child, in the child's coordinates.
+void Drag(HWND child, int x0, int y0, int x1, int y1) {
+    SendMessageA(child, WM_LBUTTONDOWN, MK_LBUTTON, At(x0, y0));
+    SendMessageA(child, WM_MOUSEMOVE, MK_LBUTTON, At(x1, y1));
+    SendMessageA(child, WM_LBUTTONUP, 0, At(x1, y1));
+}
+
+class ProfileViewTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        AppWindows.ResourceModule = GetModuleHandleA(nullptr);
+        AppWindows.MainWindowHandle = CreateWindowExA(0, "STATIC", "main", WS_OVERLAPPEDWINDOW, 0, 0, 1000, 700,
+                                                      nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+        SetMenu(AppWindows.MainWindowHandle, LoadMenuA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDM_MAIN)));
+        Register("ProfileWindowClass", ProfileWindowProc);
+        AppSettings.UseCentigrade = 1;
+    }
+    void SetUp() override {
+        std::memset(ProfileRunState.MainSampleTable, 0, sizeof ProfileRunState.MainSampleTable);
+        ProfileRunState.CurrentZone = ClosingZone;
+        ProfileRunState.CurrentStep = nullptr;
+        UserSession.EditRights = 1;
+        AppState.ExistingProcessOpen = 0;
+        AppState.CalProfileMode = 0;
+        AppSettings.Nitrogen = 0;
+        u32 zero = 0;
+        WriteRegistryValue("DataTableDisplay", &zero, sizeof zero);
+        WriteRegistryValue("ProfileTimeDisplay", &zero, sizeof zero);
+        AppWindows.ProfileWindowHandle = nullptr;
+        main_ = CreateWindowExA(0, "ProfileWindowClass", "", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 1000,
+                                700, nullptr, nullptr, AppWindows.ResourceModule, nullptr);
+        ASSERT_NE(main_, nullptr);
+        AppWindows.ProfileWindowHandle = main_;
+        state_ = GetProfileWindowState(main_);
+        ASSERT_NE(state_, nullptr);
+        ShowLines(state_, 1);
+        Pump();
+    }
+    void TearDown() override {
+        DestroyWindow(main_);
+        AppWindows.ProfileWindowHandle = nullptr;
+    }
+
+    // Top Heat rising by 1 degree a second from 25 C, one sample every 2.2 s, for seconds s.
+    void FillTopHeat(u32 seconds) {
+        ProfileSample* rows = state_->Samples;
+        for (u32 i = 0; i * 2200 <= seconds * 1000 && i < ProfileSampleRows; ++i) {
+            rows[i].TickMs = 100000 + i * 2200;
+            rows[i].Value[0] = 25.0f + i * 2.2f;
+            rows[i].Value[1] = 25.0f;
+        }
+    }
+
+    int X(u32 ms) const { return state_->GraphRect.left + static_cast<int>(ms * state_->PixelsPerSecond / 1000); }
+    int Y(f32 c) const { return state_->GraphRect.bottom - static_cast<int>(c * state_->PixelsPerDegree); }
+
+    // Runs a modal dialog of the window by its menu command while fill works it from a helper.
+    template <class Fill>
+    void WithDialog(WORD command, Fill fill) {
+        std::thread helper([&] {
+            HWND dialog = WaitForDialog(20000);
+            ASSERT_NE(dialog, nullptr);
+            fill(dialog);
+        });
+        SendMessageA(main_, WM_COMMAND, command, 0);
+        helper.join();
+    }
+
+    HWND main_ = nullptr;
+    ProfileWindowState* state_ = nullptr;
+};
+
+TEST_F(ProfileViewTest, PictureOfTheDefaultZonesWithACurve) {
+    FillTopHeat(200);
+    std::strcpy(state_->Header->FileName, "bga256.torvik");
+    state_->Header->Type = 1;
+    LayoutProfileWindow(state_);
+    Picture p = Capture(main_);
+    SaveBmp(p, WinePath(TORVIK_PICTURE_DIR "/profile_view.bmp"));
+
+    // Scales of the default table: a 600 s axis and 400 C over the graph's height.
+    EXPECT_EQ(state_->AxisSeconds, 600);
+    const RECT g = state_->GraphRect;
+    EXPECT_FLOAT_EQ(state_->PixelsPerSecond, static_cast<f32>(g.right - g.left) / 600.0f);
+    // Axes: black lines along the left and bottom of the graph.
+    EXPECT_EQ(p.At(g.left, (g.top + g.bottom) / 2), 0u);
+    EXPECT_EQ(p.At((g.left + g.right) / 2, g.bottom), 0u);
+    // Labels left of the axis at 0, 100 .. 400 C, and under it at 0, 100 .. 600 s.
+    for (int t = 0; t <= 400; t += 100)
+        EXPECT_GT(p.CountNonWhite(0, Y(t) - 8, g.left - 9, Y(t) + 8), 5) << t << "C";
+    for (int s = 0; s <= 600; s += 100)
+        EXPECT_GT(p.CountNonWhite(X(s * 1000) - 12, g.bottom + 6, X(s * 1000) + 12, g.bottom + 22), 5) << s << "s";
+    // The Top Heat curve (blue) where its samples put it: 125 C at 100 s.
+    EXPECT_TRUE(p.Has(RGB(0, 0, 255), X(100000) - 2, Y(125) - 2, X(100000) + 3, Y(125) + 3));
+    EXPECT_FALSE(p.Has(RGB(0, 0, 255), X(300000) - 2, Y(325) - 2, X(300000) + 3, Y(325) + 3));   // not sampled
+    // Zone bars: each head bar spans its zone, its body at the setpoint, in its colour.
+    const f32 heads[5] = {150, 200, 240, 265, 50};
+    for (u32 z = 0; z < 5; ++z) {
+        ASSERT_NE(state_->HeadBars[z], nullptr);
+        RECT r = ChildRect(main_, state_->HeadBars[z]);
+        EXPECT_NEAR(r.left, X(z * 100000), 1) << z;
+        EXPECT_NEAR(r.right, X((z + 1) * 100000), 1) << z;
+        EXPECT_EQ(r.bottom - 5, Y(heads[z]) - 2) << z;
+        EXPECT_TRUE(p.Has(state_->Zones[z].ProgressColour, r.left + 2, r.bottom - 4, r.left + 20, r.bottom)) << z;
+        EXPECT_TRUE(p.Has(state_->Zones[z].BarColour, r.left, 0, r.right, p.Height)) << "preheat bar " << z;
+    }
+    // The data table's corner button shows the mode and the header block its texts.
+    char caption[64];
+    GetWindowTextA(state_->DataTableButton, caption, sizeof caption);
+    EXPECT_STREQ(caption, "Grad && Temp");
+    EXPECT_GT(p.CountNonWhite(state_->HeaderRect.left, state_->HeaderRect.bottom - 8 * state_->CharHeight,
+                              state_->HeaderRect.right, state_->HeaderRect.bottom), 200);
+    // Grid lines of the nine value columns.
+    const RECT t = state_->DataTableRect;
+    for (int c = 0; c <= 9; ++c)
+        EXPECT_EQ(p.At(t.left + state_->DataLabelWidth + c * state_->DataColumnWidth, t.bottom - 2), 0u) << c;
+    // The elapsed time 198 s in the Current column's time row.
+    EXPECT_EQ(state_->ElapsedMs, 198000);
+}
+
+TEST_F(ProfileViewTest, ZoneBarDragsChangeSetpointAndDuration) {
+    HWND head1 = state_->HeadBars[1];
+    RECT r;
+    GetClientRect(head1, &r);
+    const int strip = 3 * state_->CharWidth;
+    // 40 pixels up raise Top Heat of the Soak zone by 40 / pixels-per-degree.
+    const f32 expected = 200.0f + 40.0f / state_->PixelsPerDegree;
+    Drag(head1, 10, 20, 10, -20);
+    EXPECT_NEAR(state_->Zones[1].HeadSetpoint, expected, 0.01f);
+    EXPECT_EQ(ChildRect(main_, head1).bottom - 5, Y(state_->Zones[1].HeadSetpoint) - 2);
+    // The handle at the right end drags the duration; every later zone moves with it.
+    const int dx = static_cast<int>(20 * state_->PixelsPerSecond);   // about 20 s
+    Drag(head1, r.right - 2, 5, r.right - 2 + dx, 5);
+    const u32 d = state_->Zones[1].EndMs - state_->Zones[1].StartMs;
+    EXPECT_NEAR(static_cast<double>(d), 120000.0, 1000.0);
+    for (u32 z = 2; z < ProfileZoneCount; ++z) EXPECT_EQ(state_->Zones[z].StartMs, state_->Zones[z - 1].EndMs);
+    // A duration never goes past 500 s nor below 5 s.
+    GetClientRect(head1, &r);
+    Drag(head1, r.right - 2, 5, r.right - 2 + static_cast<int>(900 * state_->PixelsPerSecond), 5);
+    EXPECT_EQ(state_->Zones[1].EndMs - state_->Zones[1].StartMs, 500000u);
+    GetClientRect(head1, &r);
+    Drag(head1, r.right - 2, 5, -2000, 5);
+    EXPECT_EQ(state_->Zones[1].EndMs - state_->Zones[1].StartMs, 5000u);
+    // A preheat bar stops at 350, a head bar at 400 and both at 0.
+    Drag(state_->PreheatBars[0], 10, 20, 10, -3000);
+    EXPECT_EQ(state_->Zones[0].PreheatSetpoint, 350.0f);
+    Drag(state_->HeadBars[0], 10, 20, 10, -3000);
+    EXPECT_EQ(state_->Zones[0].HeadSetpoint, 400.0f);
+    Drag(state_->HeadBars[0], 10, 20, 10, 3000);
+    EXPECT_EQ(state_->Zones[0].HeadSetpoint, 0.0f);
+    EXPECT_EQ(state_->DragWindow, nullptr);
+    // A click on the label strip cycles the air flow (Ha -> La without nitrogen) and the preheater.
+    HWND head3 = state_->HeadBars[3];
+    GetClientRect(head3, &r);
+    SendMessageA(head3, WM_LBUTTONDOWN, MK_LBUTTON, At(r.right - strip - strip / 2, 5));
+    SendMessageA(head3, WM_LBUTTONUP, 0, At(r.right - strip - strip / 2, 5));
+    EXPECT_EQ(state_->DragWindow, nullptr);
+    EXPECT_EQ(state_->Zones[3].ZoneMode, 0x100u);
+    AppSettings.Nitrogen = 1;
+    state_->Zones[3].ZoneMode = 0x102;
+    SendMessageA(head3, WM_LBUTTONUP, 0, At(r.right - strip - strip / 2, 5));
+    EXPECT_EQ(state_->Zones[3].ZoneMode, 0x103u);
+    SendMessageA(state_->PreheatBars[2], WM_LBUTTONUP, 0, At(1, 1));   // S -> B
+    EXPECT_EQ(state_->Zones[2].ZoneMode, 0x302u);
+    AppState.CalProfileMode = 1;   // calibration: clicks change nothing
+    SendMessageA(state_->PreheatBars[2], WM_LBUTTONUP, 0, At(1, 1));
+    EXPECT_EQ(state_->Zones[2].ZoneMode, 0x302u);
+}
+
+TEST_F(ProfileViewTest, BarsRefuseEditsWithoutRightsAndInFinishedZones) {
+    ProfileZone before[ProfileZoneCount];
+    std::memcpy(before, state_->Zones, sizeof before);
+    UserSession.EditRights = 0;
+    Drag(state_->HeadBars[1], 10, 20, 10, -20);
+    SendMessageA(state_->PreheatBars[1], WM_LBUTTONUP, 0, At(1, 1));
+    UserSession.EditRights = 1;
+    AppState.ExistingProcessOpen = 1;
+    Drag(state_->HeadBars[1], 10, 20, 10, -20);
+    AppState.ExistingProcessOpen = 0;
+    EXPECT_EQ(std::memcmp(before, state_->Zones, sizeof before), 0);
+
+    // A run in zone 2: zones 0 and 1 are finished; an edit of zone 3 goes into the running step.
+    ProcessStep step{};
+    StoreZonesToStep(state_->Zones, &step);
+    state_->Running = 1;
+    ProfileRunState.CurrentZone = 2;
+    ProfileRunState.CurrentStep = &step;
+    Drag(state_->HeadBars[0], 10, 20, 10, -20);
+    SendMessageA(state_->PreheatBars[1], WM_LBUTTONUP, 0, At(1, 1));
+    EXPECT_EQ(std::memcmp(before, state_->Zones, sizeof before), 0);
+    Drag(state_->HeadBars[3], 10, 20, 10, -20);
+    EXPECT_GT(state_->Zones[3].HeadSetpoint, 265.0f);
+    EXPECT_EQ(step.ZoneSetpoint[3].HeadSetpoint, state_->Zones[3].HeadSetpoint);
+    RECT r;
+    GetClientRect(state_->HeadBars[4], &r);
+    Drag(state_->HeadBars[4], r.right - 2, 5, r.right + 40, 5);
+    EXPECT_EQ(step.ZoneDurationMs[4], state_->Zones[4].EndMs - state_->Zones[4].StartMs);
+    EXPECT_GT(step.ZoneDurationMs[4], 100000u);
+    state_->Running = 0;
+}
+
+TEST_F(ProfileViewTest, MarkersAndLinesStopAtTheirLimits) {
+    FillTopHeat(300);
+    TimeMarker& m = state_->Markers[0];
+    HWND w = m.Window;
+    // Markers start parked one second past the axis; a drag far left stops at 0.
+    EXPECT_EQ(m.TimeMs, 601000u);
+    Drag(w, 3, 50, -5000, 50);
+    const TimeMarker* moved = reinterpret_cast<TimeMarker*>(GetWindowLongPtrA(w, GWLP_USERDATA));
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(moved->TimeMs, 0u);
+    EXPECT_EQ(moved->Label, 1u);   // sorted first
+    Drag(w, 3, 50, 5000, 50);
+    moved = reinterpret_cast<TimeMarker*>(GetWindowLongPtrA(w, GWLP_USERDATA));
+    EXPECT_EQ(moved->TimeMs, 601000u);
+    // A marker at about 100 s shows the curve's value there.
+    const int x = static_cast<int>(100 * state_->PixelsPerSecond) - static_cast<int>(601 * state_->PixelsPerSecond);
+    Drag(w, 0, 50, x, 50);
+    moved = reinterpret_cast<TimeMarker*>(GetWindowLongPtrA(w, GWLP_USERDATA));
+    EXPECT_NEAR(static_cast<double>(moved->TimeMs), 100000.0, 1500.0);
+    EXPECT_NEAR(moved->Value[0], 25.0f + moved->TimeMs / 1000.0f, 0.1f);
+    EXPECT_EQ(ChildRect(main_, w).left, X(moved->TimeMs) - state_->CharWidth / 2);
+    // Temperature lines stop at 0 and 400.
+    TempLine& line = state_->TempLines[1];
+    Drag(line.Window, 10, 5, 10, -3000);
+    EXPECT_EQ(line.Temperature, 400.0f);
+    Drag(line.Window, 10, 5, 10, 3000);
+    EXPECT_EQ(line.Temperature, 0.0f);
+    // A drag whose capture is taken away ends; a later release elsewhere does nothing.
+    SendMessageA(line.Window, WM_LBUTTONDOWN, MK_LBUTTON, At(10, 5));
+    ReleaseCapture();
+    EXPECT_EQ(state_->DragWindow, nullptr);
+    SendMessageA(line.Window, WM_MOUSEMOVE, MK_LBUTTON, At(10, -100));
+    EXPECT_EQ(line.Temperature, 0.0f);
+}
+
+TEST_F(ProfileViewTest, ProgressBarFillsTheZonesUpToTheSamples) {
+    Picture idle = Capture(main_);
+    RECT bar = ChildRect(main_, state_->ProgressBar);
+    const int y = (bar.top + bar.bottom) / 2;
+    EXPECT_FALSE(idle.Has(state_->Zones[0].ProgressColour, bar.left, y, bar.right, y + 1));
+    FillTopHeat(150);   // 149.6 s sampled: zone 0 full, zone 1 half
+    state_->Running = 1;
+    Picture running = Capture(main_);
+    state_->Running = 0;
+    auto colourAt = [&](u32 ms) {
+        const u32 px = running.At(bar.left + static_cast<int>(ms * state_->PixelsPerSecond / 1000), y);
+        return RGB(px >> 16, (px >> 8) & 0xFF, px & 0xFF);
+    };
+    EXPECT_EQ(colourAt(50000), state_->Zones[0].ProgressColour);
+    EXPECT_EQ(colourAt(140000), state_->Zones[1].ProgressColour);
+    EXPECT_NE(colourAt(160000), state_->Zones[1].ProgressColour);
+}
+
+TEST_F(ProfileViewTest, DisplayModesCycleAndShow) {
+    state_->Running = 1;
+    FillTopHeat(150);
+    UpdateCurrentValues(state_);
+    UpdateTimeDisplay(state_);
+    char text[128];
+    GetWindowTextA(state_->TimeField, text, sizeof text);
+    EXPECT_STREQ(text, "Profile Elapsed:  150 seconds");   // 149.6 s
+    state_->Running = 0;
+    SendMessageA(main_, WM_COMMAND, 0, 0);   // the data-table button
+    u32 mode = 9, size = sizeof mode;
+    ASSERT_EQ(ReadRegistryValue("DataTableDisplay", &mode, &size), 1u);
+    EXPECT_EQ(mode, 1u);
+    UpdateDataTableButton(state_);
+    GetWindowTextA(state_->DataTableButton, text, sizeof text);
+    EXPECT_STREQ(text, "Grad Only");
+    HMENU menu = GetMenu(AppWindows.MainWindowHandle);
+    EXPECT_EQ(GetMenuState(menu, IDM_TABLE_GRADIENT, MF_BYCOMMAND) & MF_CHECKED, static_cast<UINT>(MF_CHECKED));
+    SendMessageA(main_, WM_COMMAND, IDM_TIME_ZONE_REMAINING, 0);
+    NextTimeDisplayMode(state_);
+    EXPECT_EQ(GetTimeDisplayMode(), static_cast<UINT>(IDM_TIME_PROFILE_ELAPSED));
+    state_->StartTime = 1766000000;
+    state_->EndTime = 1766000612;
+    UpdateTimeDisplay(state_);
+    GetWindowTextA(state_->TimeField, text, sizeof text);
+    EXPECT_STREQ(text, "Duration:  612 seconds");
+    GetWindowTextA(state_->StartField, text, sizeof text);
+    EXPECT_EQ(std::string(text).rfind("Started:  20", 0), 0u) << text;
+}
+
+TEST_F(ProfileViewTest, ProfileSettingsClampsAndKeepsUntouchedValues) {
+    state_->Zones[0].PreheatSetpoint = 317.6f;
+    state_->Zones[3].PreheatSetpoint = HeaterOffSetpoint;
+    ProfileZone before[ProfileZoneCount];
+    std::memcpy(before, state_->Zones, sizeof before);
+    WithDialog(IDM_PROFILE_OPTIONS, [](HWND d) { PressButton(d, IDOK); });
+    EXPECT_EQ(std::memcmp(before, state_->Zones, sizeof before), 0) << "OK without a change";
+    WithDialog(IDM_PROFILE_OPTIONS, [](HWND d) {
+        SetDlgItemTextA(d, 1268, "3");
+        SetDlgItemTextA(d, 1269, "600");
+        SetDlgItemTextA(d, 1273, "450");
+        PressButton(d, IDCANCEL);
+    });
+    EXPECT_EQ(std::memcmp(before, state_->Zones, sizeof before), 0) << "Cancel";
+    WithDialog(IDM_PROFILE_OPTIONS, [](HWND d) {
+        const char* seconds[5] = {"3", "600", "600", "250", "100"};
+        for (int z = 0; z < 5; ++z) SetDlgItemTextA(d, 1268 + z, seconds[z]);
+        SetDlgItemTextA(d, 1273, "450");
+        SetDlgItemTextA(d, 1219, "360");
+        SendMessageA(d, WM_COMMAND, 1249, 0);   // Soak's air: Ha -> La
+        PressButton(d, IDOK);
+    });
+    const u32 seconds[5] = {5, 500, 500, 250, 100};
+    for (u32 z = 0; z < 5; ++z) EXPECT_EQ(state_->Zones[z].EndMs - state_->Zones[z].StartMs, seconds[z] * 1000) << z;
+    EXPECT_EQ(state_->Zones[5].StartMs, 1355000u);
+    EXPECT_EQ(state_->Zones[0].HeadSetpoint, 400.0f);
+    EXPECT_EQ(state_->Zones[0].PreheatSetpoint, 350.0f);
+    EXPECT_EQ(state_->Zones[3].PreheatSetpoint, HeaterOffSetpoint);
+    EXPECT_EQ(state_->Zones[1].ZoneMode, 0x200u);
+}
+
+TEST_F(ProfileViewTest, ProfileSettingsDuringARunReachesTheRunningStep) {
+    ProcessStep step{};
+    StoreZonesToStep(state_->Zones, &step);
+    state_->Running = 1;
+    ProfileRunState.CurrentZone = 2;
+    ProfileRunState.CurrentStep = &step;
+    bool finishedDisabled = false;
+    WithDialog(IDM_PROFILE_OPTIONS, [&](HWND d) {
+        finishedDisabled = !IsWindowEnabled(GetDlgItem(d, 1268)) && !IsWindowEnabled(GetDlgItem(d, 1274)) &&
+                           IsWindowEnabled(GetDlgItem(d, 1270));
+        SetDlgItemTextA(d, 1271, "250");   // Reflow, later than the current zone
+        SetDlgItemTextA(d, 1275, "270");
+        PressButton(d, IDOK);
+    });
+    state_->Running = 0;
+    EXPECT_TRUE(finishedDisabled);
+    EXPECT_EQ(step.ZoneDurationMs[3], 250000u);
+    EXPECT_EQ(step.ZoneSetpoint[3].HeadSetpoint, 270.0f);
+    EXPECT_EQ(step.ZoneDurationMs[0], 100000u);
+}
+
+TEST_F(ProfileViewTest, CutCopyAndTheCurveClipboard) {
+    std::memset(&ClipboardCurve, 0, sizeof ClipboardCurve);
+    // Nothing pasted: Cut has no curve it may take.
+    std::atomic<bool> done{false};
+    std::vector<SeenBox> boxes;
+    std::thread watcher([&] { boxes = AnswerBoxesUntil(done, 20000); });
+    SendMessageA(main_, WM_COMMAND, IDM_CUT, 0);
+    done = true;
+    watcher.join();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].Text, "There are no curves you may cut.");
+    EXPECT_EQ(boxes[0].Caption, "Curve");
+    // Copy of Top Heat whose third sample is 0 degrees copies two points.
+    FillTopHeat(20);
+    state_->Samples[2].Value[0] = 0.0f;
+    WithDialog(IDM_COPY, [](HWND d) { PressButton(d, IDOK); });
+    EXPECT_EQ(ClipboardCurve.Points[1].RelTimeMs, 2200u);
+    EXPECT_EQ(ClipboardCurve.Points[1].Value, 27.2f);
+    EXPECT_EQ(ClipboardCurve.Points[2].Value, 0.0f);
+    EXPECT_EQ(ClipboardCurve.Colour, state_->Curves[0].Colour);
+    // Paste it into User1, then Cut it back out: its rows go to 0 and it is no longer in use.
+    SendMessageA(main_, WM_COMMAND, IDM_PASTE, 0);
+    ASSERT_EQ(state_->Curves[7].InUse, 1u);
+    WithDialog(IDM_CUT, [](HWND d) {
+        EXPECT_EQ(SendDlgItemMessageA(d, 1026, CB_GETCOUNT, 0, 0), 1);   // only the pasted curve
+        PressButton(d, IDOK);
+    });
+    EXPECT_EQ(state_->Curves[7].InUse, 0u);
+    EXPECT_EQ(state_->Samples[1].Value[7], 0.0f);
+}
+
+TEST_F(ProfileViewTest, CurveAndLineOptionsStoreTheirSettings) {
+    WithDialog(IDM_CURVE_OPTIONS, [](HWND d) {
+        SendDlgItemMessageA(d, 1026, CB_SETCURSEL, 1, 0);   // Bottom Heat
+        SendMessageA(d, WM_COMMAND, MAKEWPARAM(1026, CBN_SELCHANGE), 0);
+        SetDlgItemTextA(d, 1035, "Board Under");
+        SendMessageA(d, WM_COMMAND, MAKEWPARAM(1035, EN_KILLFOCUS), 0);
+        SendDlgItemMessageA(d, 1028, LB_SETCURSEL, 2, 0);
+        SendMessageA(d, WM_COMMAND, MAKEWPARAM(1028, LBN_SELCHANGE), 0);
+        CheckDlgButton(d, 1034, BST_UNCHECKED);
+        SendMessageA(d, WM_COMMAND, 1034, 0);
+        PressButton(d, IDOK);
+    });
+    EXPECT_STREQ(state_->Curves[1].Name, "Board Under");
+    EXPECT_EQ(state_->Curves[1].PenStyle, 2u);
+    EXPECT_EQ(state_->Curves[1].Visible, 0u);
+    CurveOption stored[CurveCount];
+    ASSERT_EQ(ReadCurveOptions(stored), 1u);
+    EXPECT_STREQ(stored[1].Name, "Board Under");
+    // Cancel changes nothing.
+    WithDialog(IDM_CURVE_OPTIONS, [](HWND d) {
+        SetDlgItemTextA(d, 1035, "Gone");
+        SendMessageA(d, WM_COMMAND, MAKEWPARAM(1035, EN_KILLFOCUS), 0);
+        PressButton(d, IDCANCEL);
+    });
+    EXPECT_STREQ(state_->Curves[0].Name, "Top Heat");
+    // With no curve in use the dialog has nothing selected; its controls touch no curve.
+    CurveOption kept[CurveCount];
+    std::memcpy(kept, state_->Curves, sizeof kept);
+    for (CurveOption& c : state_->Curves) c.InUse = 0;
+    WithDialog(IDM_CURVE_OPTIONS, [](HWND d) {
+        SendMessageA(d, WM_COMMAND, MAKEWPARAM(1028, LBN_SELCHANGE), 0);
+        SendMessageA(d, WM_COMMAND, 1034, 0);
+        PressButton(d, IDOK);
+    });
+    for (u32 k = 0; k < CurveCount; ++k) EXPECT_EQ(state_->Curves[k].Visible, kept[k].Visible) << k;
+    std::memcpy(state_->Curves, kept, sizeof kept);
+
+    WithDialog(IDM_LINE_OPTIONS, [](HWND d) {
+        SendDlgItemMessageA(d, 1069, CB_SETCURSEL, 1, 0);   // Time
+        SendMessageA(d, WM_COMMAND, MAKEWPARAM(1069, CBN_SELCHANGE), 0);
+        SendDlgItemMessageA(d, 1028, LB_SETCURSEL, 0, 0);
+        SendMessageA(d, WM_COMMAND, MAKEWPARAM(1028, LBN_SELCHANGE), 0);
+        PressButton(d, IDOK);
+    });
+    EXPECT_EQ(ProfileLineStyles[1].PenStyle, 0u);
+    EXPECT_EQ(ProfileLineStyles[0].PenStyle, 2u);
+    LineStyle lines[2];
+    ASSERT_EQ(ReadLineOptions(lines), 1u);
+    EXPECT_EQ(lines[1].PenStyle, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// A profile dragged from another window onto the main one: a drag that began on a window now
+// gone, or that ended outside, drops nothing; a drop needs edit rights and no run.
+TEST_F(ProfileViewTest, DroppedProfilesRespectTheDragsState) {
+    auto other = [&] {
+        HWND w = CreateWindowExA(0, "ProfileWindowClass", "", WS_POPUP, 0, 0, 600, 400, nullptr, nullptr,
+                                 AppWindows.ResourceModule, nullptr);
+        EXPECT_NE(w, nullptr);
+        ProfileWindowState* s = GetProfileWindowState(w);
+        SetDefaultZoneTable(s->Zones);
+        s->Zones[2].HeadSetpoint = 333.0f;
+        s->Zones[2].PreheatSetpoint = HeaterOffSetpoint;
+        return w;
+    };
+    const auto press = [](HWND w) { SendMessageA(w, WM_LBUTTONDOWN, MK_LBUTTON, At(5, 5)); };
+    const auto release = [&] { SendMessageA(main_, WM_LBUTTONUP, 0, At(5, 5)); };
+
+    HWND gone = other();
+    press(gone);
+    DestroyWindow(gone);
+    release();
+    EXPECT_EQ(state_->Zones[2].HeadSetpoint, 240.0f);
+
+    HWND source = other();
+    press(source);
+    SendMessageA(main_, WM_MOUSEMOVE, 0, At(9, 9));   // moved on with the button up
+    release();
+    EXPECT_EQ(state_->Zones[2].HeadSetpoint, 240.0f);
+
+    UserSession.EditRights = 0;
+    press(source);
+    release();
+    UserSession.EditRights = 1;
+    state_->Running = 1;
+    press(source);
+    release();
+    state_->Running = 0;
+    EXPECT_EQ(state_->Zones[2].HeadSetpoint, 240.0f);
+
+    press(source);
+    release();
+    EXPECT_EQ(state_->Zones[2].HeadSetpoint, 333.0f);
+    EXPECT_EQ(state_->Zones[2].PreheatSetpoint, 25.0f);
+    DestroyWindow(source);
+}
+
+}  // namespace
