@@ -52,6 +52,14 @@ u32 Op5() {
     return ReadRawTemperatures(0, raw);
 }
 
+// A profile tick runs a dozen exchanges back to back, so its time follows their mean; the median
+// hides the exchanges that come late.
+double Mean(const std::vector<double>& v) {
+    double sum = 0;
+    for (double x : v) sum += x;
+    return v.empty() ? 0 : sum / static_cast<double>(v.size());
+}
+
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
@@ -122,11 +130,14 @@ int main(int argc, char** argv) {
     CloseCommPort(1);
 
     printf("link exchanges, %d rounds, simulator pacing 19200 baud\n", rounds);
-    printf("%-24s %10s %10s %8s %10s\n", "exchange", "median ms", "wire ms", "ratio", "over ms");
+    printf("%-24s %10s %10s %8s %10s %10s %10s\n", "exchange", "median ms", "wire ms", "ratio", "over ms",
+           "mean ms", "mean ratio");
     for (Case& c : cases) {
         double wire = (c.requestBytes + c.replyBytes) * kByteMs;
         double median = Median(c.ms);
-        printf("%-24s %10.2f %10.2f %8.3f %10.2f\n", c.name, median, wire, median / wire, median - wire);
+        double mean = Mean(c.ms);
+        printf("%-24s %10.2f %10.2f %8.3f %10.2f %10.2f %10.3f\n", c.name, median, wire, median / wire,
+               median - wire, mean, mean / wire);
     }
     printf("goals: op 5 ratio <= 1.10; op 1 over <= 2.00 ms\n");
     printf("idle CPU share of one core: port closed %.2f %%, port open %.2f %% (goal < 2 %%)\n",

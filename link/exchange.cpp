@@ -33,9 +33,7 @@ struct PortInput {
     u8 Take() { return CommReadByte(Slot); }
 };
 
-}  // namespace
-
-u32 ReadReply(u32 port, u8* buffer, u32 capacity) {
+u32 WaitForReply(u32 port, u8* buffer, u32 capacity) {
     u32 start = TickNow();
     ReplyScan scan;
     // A port that is not open has no ring: nothing arrives and the read times out like a
@@ -54,6 +52,15 @@ u32 ReadReply(u32 port, u8* buffer, u32 capacity) {
         if (wait > 10) wait = 10;
         CommWaitForInput(port, wait);
     }
+}
+
+}  // namespace
+
+u32 ReadReply(u32 port, u8* buffer, u32 capacity) {
+    CommAwaitReply(port, 1);
+    u32 result = WaitForReply(port, buffer, capacity);
+    CommAwaitReply(port, 0);
+    return result;
 }
 
 bool ReplyVerifies(const u8* reply) { return frame::SumsToZero(reply, reply[1] + 3u); }

@@ -58,13 +58,24 @@ void CloseEvents(SerialPortSlot& s) {
 
 // One overlapped read of up to count bytes with the 2 ms read time-out; the number of bytes
 // read, 0 for none. A time-out ends under Wine with ERROR_TIMEOUT, on Windows with success and
-// no byte: both are "nothing yet".
-DWORD ReadSome(SerialPortSlot& s, u8* bytes, DWORD count) {
+// no byte: both are "nothing yet". waited tells such a read from one that ended without
+// waiting for anything (it failed, or came back at once with no byte).
+DWORD ReadSome(SerialPortSlot& s, u8* bytes, DWORD count, bool& waited) {
     DWORD got = 0;
+    waited = false;
     if (ReadFile(s.Port, bytes, count, &got, &s.ReadDone)) return got;
     if (GetLastError() != ERROR_IO_PENDING) return 0;
-    if (!GetOverlappedResult(s.Port, &s.ReadDone, &got, TRUE)) return 0;
-    return got;
+    if (GetOverlappedResult(s.Port, &s.ReadDone, &got, TRUE)) {
+        waited = true;
+        return got;
+    }
+    waited = GetLastError() == ERROR_TIMEOUT;
+    return 0;
+}
+
+DWORD ReadSome(SerialPortSlot& s, u8* bytes, DWORD count) {
+    bool waited;
+    return ReadSome(s, bytes, count, waited);
 }
 
 // The bytes the driver holds already, up to max; 0 when there are none. Asking the driver
@@ -77,6 +88,25 @@ DWORD ReadQueued(SerialPortSlot& s, u8* bytes, DWORD max) {
     COMSTAT stat = {};
     if (!ClearCommError(s.Port, &errors, &stat) || stat.cbInQue == 0) return 0;
     return ReadSome(s, bytes, stat.cbInQue < max ? stat.cbInQue : max);
+}
+
+// Nothing is queued. With no reply awaited the port is looked at again in 2 ms; a reply that
+// comes meanwhile waits in the driver, and taking it up to 2 ms late costs every exchange that
+// much. So while a reply is awaited the reader waits on the port instead, and its first byte
+// is taken the moment it arrives. A read that fails without waiting (a hung-up port) must not
+// turn this into a spin: the reader then sleeps as on a quiet port.
+DWORD WaitForBytes(SerialPortSlot& s, u8* bytes, DWORD max) {
+    if (!s.ReplyAwaited.load(std::memory_order_acquire)) {
+        Sleep(kReadTimeoutMs);
+        return 0;
+    }
+    bool waited;
+    DWORD got = ReadSome(s, bytes, 1, waited);
+    if (got == 0) {
+        if (!waited) Sleep(kReadTimeoutMs);
+        return 0;
+    }
+    return got + ReadQueued(s, bytes + 1, max - 1);
 }
 
 // Stores what was read; a byte that finds the ring full is lost and reported.
@@ -98,10 +128,8 @@ DWORD WINAPI CommReaderThread(LPVOID param) {
     u8 bytes[64];
     while (s.Run.load(std::memory_order_acquire)) {
         DWORD got = ReadQueued(s, bytes, sizeof bytes);
-        if (got == 0) {
-            Sleep(kReadTimeoutMs);
-            continue;
-        }
+        if (got == 0) got = WaitForBytes(s, bytes, sizeof bytes);
+        if (got == 0) continue;
         // A burst: read on at once until a read brings nothing within its 2 ms time-out.
         while (got > 0) {
             StoreBytes(s, bytes, got);
@@ -137,6 +165,7 @@ u32 OpenCommPort(u32 port) {
     }
 
     s.Ring.Reset();
+    s.ReplyAwaited.store(0, std::memory_order_relaxed);
     s.Run.store(1, std::memory_order_release);
     s.ReadDone = {};
     s.WriteDone = {};
@@ -223,4 +252,8 @@ void CommDiscardInput(u32 port) {
 void CommWaitForInput(u32 port, u32 ms) {
     if (CommIsOpen(port)) WaitForSingleObject(gSlots[port - 1].RingFilled, ms);
     else Sleep(ms);
+}
+
+void CommAwaitReply(u32 port, u32 awaited) {
+    if (IsValidCommPort(port)) gSlots[port - 1].ReplyAwaited.store(awaited, std::memory_order_release);
 }

@@ -18,6 +18,8 @@ struct SerialPortSlot {
     HANDLE RingFilled = NULL;
     RxRing Ring;
     std::atomic<uint32_t> Run{0};
+    // 1 while a reply reader waits on this port (set and cleared by the consumer).
+    std::atomic<uint32_t> ReplyAwaited{0};
 };
 
 // Slot = port number minus 1, 0 to 3.

@@ -32,8 +32,13 @@ TEST_F(HangupTest, ReaderWaitsOnAHungUpPortAndTheFailedWriteIsReportedAfterBothT
     gMutexFreeAtBox = -1;
     SetBoxObserver(NoteWhetherLinkIsFree);
     DWORD start = GetTickCount();
+    cpu0 = ProcessCpuMs();
     EXPECT_EQ(ReadDigitalInput(1, &in), 101u);
     DWORD took = GetTickCount() - start;
+    // While a reply is awaited the reader waits on the port itself; on a dead port those waits
+    // fail at once and must not become a spin either.
+    share = static_cast<double>(ProcessCpuMs() - cpu0) / took;
+    EXPECT_LT(share, 0.10) << "process CPU share while awaiting replies on a hung-up port";
     // Both tries ran (two time-outs and the pause) before any box.
     EXPECT_GE(took, 5950u);
     SetBoxObserver(nullptr);
