@@ -61,16 +61,21 @@ TEST(LateReply, OneLateInputReplyDuringHomingAndTheStartUpEndsAtTheHomeScreen) {
         EXPECT_LT(in[i].T - in[i - 1].T, 0.9) << "a retry at " << in[i].T;
     }
 
-    // The camera-slide poll: two input reads every 500 ms, nothing else, no retry.
+    // The camera-slide poll: two input reads every 500 ms, no retry. Beside it only the profile
+    // window's temperature refresh (one analog read every 2.2 s) goes out.
     ASSERT_TRUE(SimOk(SimCommand("mark poll")));
     std::vector<TranscriptLine> poll;
     ASSERT_TRUE(WaitUntil(
         [&] {
             poll = FramesOf(TranscriptSince("poll"), "in");
-            return poll.size() >= 12;
+            return std::count_if(poll.begin(), poll.end(), [](const TranscriptLine& l) { return l.Op == 6; }) >= 12;
         },
         10000))
         << "the slide poll is not running: " << poll.size() << " requests";
+    for (const TranscriptLine& l : poll)
+        if (l.Op != 6) EXPECT_EQ(l.Hex, "05 00 FB") << "at " << l.T;
+    poll.erase(std::remove_if(poll.begin(), poll.end(), [](const TranscriptLine& l) { return l.Op != 6; }),
+               poll.end());
     poll.resize(12);
     for (size_t i = 0; i < poll.size(); ++i) EXPECT_EQ(poll[i].Hex, "06 00 FA") << i;
     // The pair need not start at the mark: line it up at the wider gap.
