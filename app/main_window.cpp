@@ -13,6 +13,7 @@
 #include "link/link.h"
 #include "process/process_files.h"
 #include "resources/app_ids.h"
+#include "setup/system_setup.h"
 
 const char kProgramVersion[] = "2.03.25";
 
@@ -141,7 +142,8 @@ void OnCommand(HWND hwnd, WPARAM wParam, LPARAM lParam) {
     case IDM_PROCESS_SETUP: BeginProcessSetup(); break;
     case CmdSystemSetup:
     case IDM_SYSTEM_SETUP:
-        // The System Setup sheet comes with its own pages; a calibration chosen there starts here.
+        RunSystemSetup();
+        // A calibration chosen on the sheet starts once the sheet's closing steps have run.
         if (AppState.CalibrationType) BeginCalibration();
         break;
     case CmdProfileRadio:

@@ -4,9 +4,14 @@ add_library(torvik_e2e_support STATIC ${E2E_DIR}/e2e_program.cpp)
 target_include_directories(torvik_e2e_support PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(torvik_e2e_support PUBLIC torvik_ui_driver torvik_wintest_support torvik_core user32 advapi32)
 
-# e2e_scenario(name SOURCES ... [SIM_ARGS ...]): one executable, one simulator, one prefix.
+# e2e_scenario(name SOURCES ... [SIM_ARGS ...] [DESKTOP WxH]): one executable, one simulator,
+# one prefix; DESKTOP runs the scenario and the program in a Wine virtual desktop.
 function(e2e_scenario name)
-  cmake_parse_arguments(S "" "" "SOURCES;SIM_ARGS" ${ARGN})
+  cmake_parse_arguments(S "" "DESKTOP" "SOURCES;SIM_ARGS" ${ARGN})
+  set(_desktop "")
+  if(S_DESKTOP)
+    set(_desktop --desktop ${S_DESKTOP})
+  endif()
   add_executable(${name} ${S_SOURCES})
   target_link_libraries(${name} PRIVATE torvik_e2e_support gtest_main)
   add_dependencies(${name} Torvik TvkRes409)
@@ -16,7 +21,7 @@ function(e2e_scenario name)
             ${CMAKE_SOURCE_DIR}/station/Main.251 $<TARGET_FILE_DIR:${name}>)
   add_test(NAME ${name}
     COMMAND ${TORVIK_TOOLS}/with-station --sim ${TORVIK_HOST_BUILD}/sim/stationsim ${S_SIM_ARGS}
-            -- ${TORVIK_TOOLS}/wine-run $<TARGET_FILE:${name}>)
+            -- ${TORVIK_TOOLS}/wine-run ${_desktop} $<TARGET_FILE:${name}>)
   set_tests_properties(${name} PROPERTIES TIMEOUT 600)
 endfunction()
 
