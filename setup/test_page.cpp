@@ -146,7 +146,7 @@ bool HeadAirToHeater(HWND page) {
     if (!NitrogenOff()) return false;
     CheckOnly(page, kNitrogenRadios, 4, IDC_TEST_N2_OFF);
     if (FlowOf(page, IDC_TEST_HEAD_AIRFLOW) < kMinHeatingFlow)
-        SendFlow(page, IDC_TEST_HEAD_AIRFLOW, IDC_TEST_HEAD_AIRFLOW_LABEL, 2, kMinHeatingFlow, true);
+        SendFlow(page, IDC_TEST_HEAD_AIRFLOW, IDC_TEST_HEAD_AIRFLOW_LABEL, 2, FlowOf(page, IDC_TEST_HEAD_AIRFLOW), true);
     if (!SetOutputChecked(4, 0)) return false;
     CheckOnly(page, kAirRadios, 2, IDC_TEST_HEATER);
     return true;
@@ -174,7 +174,7 @@ void OnTrackbar(HWND page, int id) {
         ShowValue(page, IDC_TEST_LARGE_TEMP_LABEL, pl);
         if (pl > 0) {
             if (FlowOf(page, IDC_TEST_LARGE_AIRFLOW) < kMinHeatingFlow)
-                SendFlow(page, IDC_TEST_LARGE_AIRFLOW, IDC_TEST_LARGE_AIRFLOW_LABEL, 3, kMinHeatingFlow, true);
+                SendFlow(page, IDC_TEST_LARGE_AIRFLOW, IDC_TEST_LARGE_AIRFLOW_LABEL, 3, FlowOf(page, IDC_TEST_LARGE_AIRFLOW), true);
             MoveTrackbar(page, IDC_TEST_SMALL_TEMP, 0);
             ShowValue(page, IDC_TEST_SMALL_TEMP_LABEL, 0);
         }

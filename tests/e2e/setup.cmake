@@ -10,3 +10,4 @@ function(setup_scenario name)
 endfunction()
 
 setup_scenario(setup_access SOURCES ${E2E_DIR}/setup_access_test.cpp)
+setup_scenario(setup_test_panel SOURCES ${E2E_DIR}/setup_test_panel_test.cpp)
