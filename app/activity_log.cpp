@@ -1,40 +1,65 @@
 // Formats and appends the lines of the activity log.
 #include "app/activity_log.h"
 
+#include <cstring>
+
+#include "app/user_file.h"
+
+namespace {
+
+// The longest texts the log is given: a login field's, and the process file name of a
+// process header (260 bytes with its terminator).
+const size_t LoginChars = UserTextChars;
+const size_t FileNameChars = 259;
+
+// Every line: the time stamp, its tag and, for some, a text that came from outside (a user
+// file, a process file). That text is written as one piece of the one line: at most the chars
+// of its field, and no control character that could end the line or start a forged one.
+void WriteLine(FILE* file, const LogTime& t, const char* tag, const char* text = nullptr,
+               size_t chars = 0) {
+    std::fprintf(file, "%d/%d/%d  %d:%02d:%02d%s", t.Month, t.Day, t.Year, t.Hour, t.Minute,
+                 t.Second, tag);
+    size_t length = text ? strnlen(text, chars) : 0;
+    for (size_t i = 0; i < length; ++i) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        std::fputc(c < 0x20 || c == 0x7F ? '?' : c, file);
+    }
+    std::fputc('\n', file);
+}
+
+}  // namespace
+
 int CActivityLog::Launch(const char* path, const LogTime& t) {
     if (m_File)
         return 1;
     m_File = std::fopen(path, "at");
     if (!m_File)
         return 0;
-    std::fprintf(m_File, "\n\n\n\n%d/%d/%d  %d:%02d:%02d : Launch\n", t.Month, t.Day, t.Year,
-                 t.Hour, t.Minute, t.Second);
+    // Four empty lines set each start's block apart.
+    std::fputs("\n\n\n\n", m_File);
+    WriteLine(m_File, t, " : Launch");
     return 1;
 }
 
 void CActivityLog::Login(const LogTime& t, const char* name) {
     if (m_File)
-        std::fprintf(m_File, "%d/%d/%d  %d:%02d:%02d  Login  %s\n", t.Month, t.Day, t.Year,
-                     t.Hour, t.Minute, t.Second, name);
+        WriteLine(m_File, t, "  Login  ", name, LoginChars);
 }
 
 void CActivityLog::RunOn(const LogTime& t, const char* name) {
     if (m_File)
-        std::fprintf(m_File, "%d/%d/%d  %d:%02d:%02d  Run_On %s\n", t.Month, t.Day, t.Year,
-                     t.Hour, t.Minute, t.Second, name);
+        WriteLine(m_File, t, "  Run_On ", name, FileNameChars);
 }
 
 void CActivityLog::SetupOn(const LogTime& t) {
     if (m_File)
-        std::fprintf(m_File, "%d/%d/%d  %d:%02d:%02d  Setup On\n", t.Month, t.Day, t.Year,
-                     t.Hour, t.Minute, t.Second);
+        WriteLine(m_File, t, "  Setup On");
 }
 
 void CActivityLog::Finish(const LogTime& t) {
     if (!m_File)
         return;
-    std::fprintf(m_File, "%d/%d/%d  %d:%02d:%02d : Finish\n", t.Month, t.Day, t.Year, t.Hour,
-                 t.Minute, t.Second);
+    WriteLine(m_File, t, " : Finish");
     std::fclose(m_File);
     m_File = nullptr;
 }

@@ -3,9 +3,11 @@
 
 #include <windows.h>
 
-LRESULT CALLBACK ProfileWindowProc(HWND, UINT, WPARAM, LPARAM);
-LRESULT CALLBACK ProfileClWindowProc(HWND, UINT, WPARAM, LPARAM);
+#include "app/types.h"
+#include "profile/calibration_banner.h"
+#include "profile/profile_window.h"
+
 LRESULT CALLBACK InstructionWndProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK VisionWindowProc(HWND, UINT, WPARAM, LPARAM);
-void PaintCalibrationBanner(HDC dc, HWND hwnd);
-void CreateWizardWindows(HWND instruction);
+// 1 when the wizard windows exist; 0 after reporting the failure.
+u32 CreateWizardWindows(HWND instruction);

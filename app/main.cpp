@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/app_state.h"
+#include "app/creation.h"
 #include "app/main_window.h"
 #include "app/program_dir.h"
 #include "app/settings_store.h"
@@ -52,13 +53,16 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     wc.lpszMenuName = MAKEINTRESOURCEA(IDM_MAIN);
     wc.lpszClassName = "TorvikWindowClass";
-    RegisterClassA(&wc);
+    if (!CheckClass(RegisterClassA(&wc), "TorvikWindowClass")) return 1;
 
     char title[192];
     FormatMainTitle(title, sizeof title);
     HWND hwnd = CreateWindowExA(0, "TorvikWindowClass", title, WS_CAPTION | WS_SYSMENU, work.left, work.top,
                                 work.right - work.left, work.bottom - work.top, nullptr, nullptr, instance,
                                 nullptr);
+    // A creation that its own handler failed has reported already (a failed start of the link,
+    // a window or event of its own); any other failure is reported here.
+    if (!hwnd && !AppState.FatalError.load()) ReportCreationFailure("Main window");
     if (hwnd) {
         AppWindows.MainWindowHandle = hwnd;
         SetMenu(hwnd, LoadMenuA(AppWindows.ResourceModule, MAKEINTRESOURCEA(IDM_MAIN)));

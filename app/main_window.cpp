@@ -6,6 +6,7 @@
 
 #include "app/activity_log.h"
 #include "app/child_windows.h"
+#include "app/creation.h"
 #include "app/messages.h"
 #include "app/settings_store.h"
 #include "app/startup.h"
@@ -39,14 +40,15 @@ namespace {
 HWND CreateHomeButton(HWND parent, UINT textId, int id, DWORD style, int x, int y, int w, int h) {
     char text[128];
     LoadText(textId, text, sizeof text);
-    HWND button = CreateWindowExA(0, "BUTTON", text, WS_CHILD | style, x, y, w, h, parent,
-                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                                  AppWindows.ProgramModule, nullptr);
-    SendMessageA(button, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), 0);
+    HWND button = CheckWindow(CreateWindowExA(0, "BUTTON", text, WS_CHILD | style, x, y, w, h, parent,
+                                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                                              AppWindows.ProgramModule, nullptr),
+                              "Home-screen button");
+    if (button) SendMessageA(button, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), 0);
     return button;
 }
 
-void RegisterChildClass(const char* name, WNDPROC proc, UINT style, int windowSlots) {
+u32 RegisterChildClass(const char* name, WNDPROC proc, UINT style, int windowSlots) {
     WNDCLASSA wc = {};
     wc.style = style;
     wc.lpfnWndProc = proc;
@@ -55,14 +57,15 @@ void RegisterChildClass(const char* name, WNDPROC proc, UINT style, int windowSl
     wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
     wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
     wc.lpszClassName = name;
-    RegisterClassA(&wc);
+    return CheckClass(RegisterClassA(&wc), name);
 }
 
 HWND CreateChild(HWND parent, const char* className, DWORD extraStyle, BOOL visible, int x, int y,
                  int w, int h) {
     DWORD style = WS_CHILD | extraStyle | (visible ? WS_VISIBLE : 0);
-    return CreateWindowExA(WS_EX_CLIENTEDGE, className, "", style, x, y, w, h, parent, nullptr,
-                           AppWindows.ResourceModule, nullptr);
+    return CheckWindow(CreateWindowExA(WS_EX_CLIENTEDGE, className, "", style, x, y, w, h, parent, nullptr,
+                                       AppWindows.ResourceModule, nullptr),
+                       className);
 }
 
 // Grays or enables the File menu's items at positions 0 and 2.
@@ -173,7 +176,7 @@ void OnCommand(HWND hwnd, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-void CreateHomeScreen(HWND hwnd) {
+u32 CreateHomeScreen(HWND hwnd) {
     const int cw = AppWindows.GuiCharWidth;
     const int ch = AppWindows.GuiCharHeight;
     const int bw = 22 * cw;
@@ -194,17 +197,23 @@ void CreateHomeScreen(HWND hwnd) {
 
     char notice[128];
     LoadText(IDS_HOMING_HEAD, notice, sizeof notice);
-    AppWindows.ModeNoticeHandle = CreateWindowExA(0, "STATIC", notice, WS_CHILD | SS_CENTER, 5, 5 + bh, bw,
-                                                  2 * bh, hwnd, nullptr, AppWindows.ProgramModule, nullptr);
+    AppWindows.ModeNoticeHandle =
+        CheckWindow(CreateWindowExA(0, "STATIC", notice, WS_CHILD | SS_CENTER, 5, 5 + bh, bw, 2 * bh, hwnd,
+                                    nullptr, AppWindows.ProgramModule, nullptr),
+                    "Mode notice");
+    if (!AppWindows.RunButtonHandle || !AppWindows.SetupButtonHandle || !AppWindows.SystemSetupButtonHandle ||
+        !AppWindows.ProfileRadioHandle || !AppWindows.VisionRadioHandle || !AppWindows.ModeNoticeHandle)
+        return 0;
     SendMessageA(AppWindows.ModeNoticeHandle, WM_SETFONT,
                  reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), 0);
 
-    RegisterChildClass("ProfileWindowClass", ProfileWindowProc, CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS,
-                       sizeof(LONG_PTR));
-    RegisterChildClass("ProfileClWindowClass", ProfileClWindowProc, CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS,
-                       sizeof(LONG_PTR));
-    RegisterChildClass("InstructionWindowClass", InstructionWndProc, CS_HREDRAW | CS_VREDRAW, 0);
-    RegisterChildClass("VisionWindowClass", VisionWindowProc, CS_HREDRAW | CS_VREDRAW, 0);
+    if (!RegisterChildClass("ProfileWindowClass", ProfileWindowProc, CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS,
+                            sizeof(LONG_PTR)) ||
+        !RegisterChildClass("ProfileClWindowClass", ProfileClWindowProc, CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS,
+                            sizeof(LONG_PTR)) ||
+        !RegisterChildClass("InstructionWindowClass", InstructionWndProc, CS_HREDRAW | CS_VREDRAW, 0) ||
+        !RegisterChildClass("VisionWindowClass", VisionWindowProc, CS_HREDRAW | CS_VREDRAW, 0))
+        return 0;
 
     RECT client;
     GetClientRect(hwnd, &client);
@@ -218,6 +227,10 @@ void CreateHomeScreen(HWND hwnd) {
     AppWindows.ProfileClWindowHandle =
         CreateChild(hwnd, "ProfileClWindowClass", WS_CLIPCHILDREN, FALSE, 5, top, W - 10, H - top - 5);
     AppWindows.VisionWindowHandle = CreateChild(hwnd, "VisionWindowClass", 0, FALSE, 5, top, W - 10, H - top - 5);
+    return AppWindows.InstructionWindowHandle && AppWindows.ProfileWindowHandle && AppWindows.ProfileClWindowHandle &&
+                   AppWindows.VisionWindowHandle
+               ? 1
+               : 0;
 }
 
 void EnterWizardMode() {

@@ -9,7 +9,8 @@
 extern const char kProgramVersion[];  // "2.03.25"
 
 LRESULT CALLBACK MainWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-void CreateHomeScreen(HWND hwnd);
+// The home-screen controls and the long-lived child windows; 0 after reporting a failure.
+u32 CreateHomeScreen(HWND hwnd);
 void EnterWizardMode();
 void ShowHomeScreen();
 void SelectProcessAndRun(u32 mode);

@@ -3,9 +3,6 @@
 
 #include "app/user_file.h"
 
-// Iterations for every new hash; stored records keep their own count.
-constexpr u32 PasswordIterations = 100000;
-
 // A new record for the password with a fresh random salt. Returns 1, or 0 when the system
 // cannot hash (the record is then unusable).
 int HashPassword(const char* password, PasswordHashRecord* record);

@@ -3,6 +3,7 @@
 #include "app/startup.h"
 
 #include "app/activity_log.h"
+#include "app/creation.h"
 #include "app/main_window.h"
 #include "app/messages.h"
 #include "app/settings_store.h"
@@ -150,8 +151,14 @@ u32 StartLink() {
     AppState.FatalError = 0;
     RegisterUpperDefaults(WriteDefaultProfileOptions);
     if (!LoadSettingsAtStartup()) return 0;
-    LinkState.LinkMutex = CreateMutexA(nullptr, FALSE, nullptr);
-    LinkState.InputWaitEvent = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    LinkState.LinkMutex = CreateUnownedMutex("Link mutex");
+    if (!LinkState.LinkMutex) return 0;
+    LinkState.InputWaitEvent = CreateAutoEvent("Input-wait event");
+    if (!LinkState.InputWaitEvent) {
+        CloseHandle(LinkState.LinkMutex);
+        LinkState.LinkMutex = nullptr;
+        return 0;
+    }
     return 1;
 }
 
@@ -161,7 +168,10 @@ BOOL OnMainCreate(HWND hwnd) {
     AppState.ExistingProcessOpen = 0;
     TakeGuiFontMetrics(hwnd);
     if (!StartLink()) return FALSE;
-    CreateHomeScreen(hwnd);
+    // The rights come with the login: until it has ended, commands typed ahead (run by the
+    // login dialog's message loop too) find none.
+    if (AppSettings.Operator) UserSession.EditRights = 0;
+    if (!CreateHomeScreen(hwnd)) return FALSE;
     EnterWizardMode();
     SetTimer(hwnd, kLoginTimer, 100, nullptr);
     return TRUE;

@@ -29,8 +29,7 @@ void SanitiseEntry(UserEntry* entry) {
     }
     if (ClassifyPasswordField(entry->Password) == PasswordUnusable)
         MakeUnusablePasswordField(entry->Password);
-    if (entry->Level != 0 && entry->Level != 1)
-        entry->Level = 0;
+    entry->Level = ListEntryLevel(entry->Level);
 }
 
 }  // namespace
@@ -58,13 +57,17 @@ int DecodePasswordRecord(const u8* bytes, size_t size, PasswordHashRecord* recor
 
 PasswordFieldKind ClassifyPasswordField(const char field[UserTextSize]) {
     const u8* bytes = reinterpret_cast<const u8*>(field);
-    if (bytes[0] == 0 && std::memcmp(bytes + 1, RecordMagic, sizeof RecordMagic) == 0) {
+    // A field that reads as the empty text is a hash or nothing: an empty clear password
+    // (a zeroed field among them) would let anybody in under that name.
+    if (bytes[0] == 0) {
         PasswordHashRecord record;
         return DecodePasswordRecord(bytes, UserTextSize, &record) ? PasswordHashed
                                                                    : PasswordUnusable;
     }
     return IsTerminated(field, UserTextSize) ? PasswordClear : PasswordUnusable;
 }
+
+i32 ListEntryLevel(i32 level) { return level == 1 ? 1 : 0; }
 
 void StorePasswordRecord(const PasswordHashRecord& record, char field[UserTextSize]) {
     std::memset(field, 0, UserTextSize);

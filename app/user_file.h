@@ -9,6 +9,8 @@
 
 constexpr int MaxUsers = 20;
 constexpr int UserTextSize = 255;
+// The longest login or password: what the dialogs take and a field holds with its terminator.
+constexpr int UserTextChars = UserTextSize - 1;
 
 // One login as kept in memory and in the file: the in-memory layout is the file's record.
 struct UserEntry {
@@ -37,10 +39,12 @@ static_assert(UserFileSize == 10328, "user list file must stay 10,328 bytes");
 constexpr size_t PasswordSaltSize = 16;
 constexpr size_t PasswordKeySize = 32;
 constexpr size_t PasswordRecordSize = 60;
+// Iterations for every new hash; stored records keep their own count.
+constexpr u32 PasswordIterations = 100000;
 // Bounds on the stored iteration count: below the floor a record is too weak to trust, above
-// the ceiling one check would stall the login.
+// the ceiling one check would stall the login (a login checks every entry of its name).
 constexpr u32 PasswordMinIterations = 1000;
-constexpr u32 PasswordMaxIterations = 10000000;
+constexpr u32 PasswordMaxIterations = 10 * PasswordIterations;
 
 struct PasswordHashRecord {
     u32 Iterations;
@@ -49,9 +53,9 @@ struct PasswordHashRecord {
 };
 
 enum PasswordFieldKind {
-    PasswordClear = 0,     // an old entry: a terminated clear text
+    PasswordClear = 0,     // an old entry: a terminated, non-empty clear text
     PasswordHashed = 1,    // a well-formed hashed record
-    PasswordUnusable = 2,  // marked, malformed or unterminated: matches nothing
+    PasswordUnusable = 2,  // empty, malformed or unterminated: matches nothing
 };
 
 void EncodePasswordRecord(const PasswordHashRecord& record, u8 out[PasswordRecordSize]);
@@ -63,6 +67,10 @@ void StorePasswordRecord(const PasswordHashRecord& record, char field[UserTextSi
 // A field that no password matches: the marker with an iteration count of zero.
 void MakeUnusablePasswordField(char field[UserTextSize]);
 
+// The level a list entry may hold: operator or engineer; anything else is an operator (the
+// service levels come only from the service login).
+i32 ListEntryLevel(i32 level);
+
 // Compares without an early exit, so the time taken says nothing about where they differ.
 int ConstantTimeEqual(const void* a, const void* b, size_t size);
 
@@ -72,8 +80,8 @@ struct UserFileContents {
 };
 
 // Reads a file image. Whatever the bytes, the result is safe to use: Count is 0..20, every text
-// of an entry in use is terminated, a level other than 0 or 1 is 0, an unterminated or malformed
-// entry gets an unusable password, and slots from Count on are cleared. A count outside 0..20
+// of an entry in use is terminated, a level other than 0 or 1 is 0, an unterminated, empty or
+// malformed entry gets an unusable password, and slots from Count on are cleared. A count outside 0..20
 // or a file too short for its header gives an empty list; a short file keeps only the entries
 // that lie wholly inside it. Returns 1 when the file was whole and consistent, else 0.
 int ParseUserFile(const u8* data, size_t size, UserFileContents* out);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/disk_file.h"
 #include "app/password_hash.h"
 #include "app/program_dir.h"
 #include "app/settings_store.h"
@@ -18,9 +19,38 @@ namespace {
 
 const char UserFileName[] = "Tvk.dat";
 const char ServiceLoginName[] = "Qmark";
-const int LoginTextChars = 254;
 
 const UserEntry NoEntry = {};
+
+// After each refused login the dialog takes no other for a while, doubling from the first
+// wait up to the longest: trying every five-digit password through it then takes weeks, not
+// hours.
+const u32 FirstRetryWaitMs = 1000;
+const u32 LongestRetryWaitMs = 30000;
+const UINT_PTR RetryTimer = 1;
+const UINT RetryPollMs = 100;
+
+u32 SystemTick() { return GetTickCount(); }
+
+LoginClockFunction LoginClock = SystemTick;
+u32 RefusedLogins = 0;
+int RetryPending = 0;
+u32 RetryAllowedTick = 0;
+
+u32 RetryWaitMs(u32 refused) {
+    u32 wait = FirstRetryWaitMs;
+    for (u32 i = 1; i < refused && wait < LongestRetryWaitMs; ++i)
+        wait *= 2;
+    return wait < LongestRetryWaitMs ? wait : LongestRetryWaitMs;
+}
+
+// 1 while the wait after a refused login runs; compared as a difference, so that the tick
+// count's wrap does not end or stretch it.
+int RetryWaiting() {
+    if (RetryPending && i32(LoginClock() - RetryAllowedTick) >= 0)
+        RetryPending = 0;
+    return RetryPending;
+}
 
 void CopyText(char* to, const char* from) {
     size_t length = strnlen(from, UserTextSize - 1);
@@ -32,13 +62,26 @@ int SameText(const char* a, const char* b) {
     return std::strncmp(a, b, UserTextSize) == 0;
 }
 
+// The record of a service level's setting. Read here and not through the settings store,
+// whose reads take any damaged value for a broken store and close the program: a setting of
+// any other size than a record's just means that this service level has no login.
+int ReadServiceRecord(int level, PasswordHashRecord* record) {
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, SettingsKeyPath, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return 0;
+    u8 bytes[PasswordRecordSize];
+    DWORD size = sizeof bytes;
+    LONG status = RegQueryValueExA(key, ServicePasswordSetting[level - 2], nullptr, nullptr,
+                                   bytes, &size);
+    RegCloseKey(key);
+    return status == ERROR_SUCCESS && size == PasswordRecordSize &&
+           DecodePasswordRecord(bytes, size, record);
+}
+
 // 1 when the password is the service password of the level's setting.
 int IsServicePassword(int level, const char* password, char field[UserTextSize]) {
-    u8 bytes[PasswordRecordSize];
-    u32 size = sizeof bytes;
     PasswordHashRecord record;
-    if (!ReadRegistryValue(ServicePasswordSetting[level - 2], bytes, &size) ||
-        !DecodePasswordRecord(bytes, size, &record) || !CheckPasswordRecord(password, record))
+    if (!ReadServiceRecord(level, &record) || !CheckPasswordRecord(password, record))
         return 0;
     StorePasswordRecord(record, field);
     return 1;
@@ -58,12 +101,25 @@ void ShowPasswordBox(HWND owner, UINT textId) {
 
 void ReadEdit(HWND dialog, int id, char* text) {
     text[0] = 0;
-    GetDlgItemTextA(dialog, id, text, LoginTextChars + 1);
+    GetDlgItemTextA(dialog, id, text, UserTextChars + 1);
 }
 
 void InitLoginEdits(HWND dialog, const int* ids, int count) {
     for (int i = 0; i < count; ++i)
-        SendDlgItemMessageA(dialog, ids[i], EM_LIMITTEXT, LoginTextChars, 0);
+        SendDlgItemMessageA(dialog, ids[i], EM_LIMITTEXT, UserTextChars, 0);
+}
+
+// OK stays off until the wait after the last refused login has run out.
+void HoldOkForRetry(HWND dialog) {
+    EnableWindow(GetDlgItem(dialog, IDOK), FALSE);
+    SetTimer(dialog, RetryTimer, RetryPollMs, nullptr);
+}
+
+void OnRetryTimer(HWND dialog) {
+    if (RetryWaiting())
+        return;
+    KillTimer(dialog, RetryTimer);
+    EnableWindow(GetDlgItem(dialog, IDOK), TRUE);
 }
 
 void OnLoginOk(HWND dialog) {
@@ -73,11 +129,18 @@ void OnLoginOk(HWND dialog) {
     int accepted = VerifyLogin(entry);
     SecureZeroMemory(entry.Password, sizeof entry.Password);
     if (!accepted) {
+        ++RefusedLogins;
         ShowPasswordBox(dialog, IDS_PASSWORD_WRONG);
         SetDlgItemTextA(dialog, IDC_USER_PASSWORD, "");
+        // The wait runs from the moment the box is gone, so reading it does not use it up.
+        RetryAllowedTick = LoginClock() + RetryWaitMs(RefusedLogins);
+        RetryPending = 1;
+        HoldOkForRetry(dialog);
         SetFocus(GetDlgItem(dialog, IDC_USER_PASSWORD));
         return;
     }
+    RefusedLogins = 0;
+    RetryPending = 0;
     if (entry.Level != 0) {
         UserSession.OperatorOnly = 0;
         UserSession.EditRights = 1;
@@ -131,6 +194,7 @@ int OnDialogCommand(HWND dialog, WPARAM wParam, void (*onOk)(HWND)) {
 
 int UserList::Load() {
     std::memset(&m_Contents, 0, sizeof m_Contents);
+    m_HashedUnsaved = 0;
     char path[MAX_PATH];
     if (!ProgramFilePath(UserFileName, path, sizeof path))
         return 0;
@@ -156,11 +220,11 @@ int UserList::Save() {
         return 0;
     static u8 image[UserFileSize];
     FormatUserFile(m_Contents, image);
-    FILE* file = std::fopen(path, "wb");
-    if (!file)
+    // Through a new file beside the old one: a crash or a full disk half-way keeps the list.
+    if (WriteDiskFileReplacing(path, image, sizeof image) != DiskResult::Ok)
         return 0;
-    int written = std::fwrite(image, 1, sizeof image, file) == sizeof image;
-    return std::fclose(file) == 0 && written;
+    m_HashedUnsaved = 0;
+    return 1;
 }
 
 int UserList::Add(const UserEntry& entry) {
@@ -172,7 +236,7 @@ int UserList::Add(const UserEntry& entry) {
     UserEntry added = {};
     CopyText(added.Login, entry.Login);
     CopyText(added.Password, entry.Password);
-    added.Level = entry.Level;
+    added.Level = ListEntryLevel(entry.Level);
     int hashed = HashPasswordField(added.Password);
     if (hashed)
         m_Contents.Entries[m_Contents.Count++] = added;
@@ -207,11 +271,15 @@ int UserList::Verify(UserEntry& entry) {
         UserEntry& user = m_Contents.Entries[i];
         if (!SameText(user.Login, entry.Login) || !PasswordFieldMatches(entry.Password, user.Password))
             continue;
-        // An old clear entry is accepted this once and kept hashed from now on (should hashing
-        // fail, the next save tries again).
-        HashPasswordField(user.Password);
+        // An old clear entry is accepted this once and kept hashed from now on, on disk at once:
+        // the save hashes every other clear entry too, so none stays readable in the file.
+        // Should the save fail, the next good login tries again.
+        if (ClassifyPasswordField(user.Password) == PasswordClear && HashPasswordField(user.Password))
+            m_HashedUnsaved = 1;
         entry.Level = user.Level;
         m_Current = user;
+        if (m_HashedUnsaved)
+            Save();
         return 1;
     }
     entry.Level = 0;
@@ -250,11 +318,25 @@ int ShowLoginDialog() {
 
 INT_PTR CALLBACK LoginDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     static const int edits[] = {IDC_USER_LOGIN, IDC_USER_PASSWORD};
-    if (message == WM_INITDIALOG) {
+    switch (message) {
+    case WM_INITDIALOG:
         InitLoginEdits(dialog, edits, 2);
+        // A wait that an earlier dialog started still holds.
+        if (RetryWaiting())
+            HoldOkForRetry(dialog);
         return TRUE;
+    case WM_TIMER:
+        if (wParam != RetryTimer)
+            return FALSE;
+        OnRetryTimer(dialog);
+        return TRUE;
+    case WM_COMMAND:
+        // A press that reaches the dialog while the OK button is off (the Enter key) waits too.
+        if (LOWORD(wParam) == IDOK && RetryWaiting())
+            return TRUE;
+        return OnDialogCommand(dialog, wParam, OnLoginOk);
     }
-    return message == WM_COMMAND && OnDialogCommand(dialog, wParam, OnLoginOk);
+    return FALSE;
 }
 
 INT_PTR CALLBACK AddUserDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
@@ -266,4 +348,10 @@ INT_PTR CALLBACK AddUserDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         return TRUE;
     }
     return message == WM_COMMAND && OnDialogCommand(dialog, wParam, OnAddUserOk);
+}
+
+void SetLoginClockForTest(LoginClockFunction clock) {
+    LoginClock = clock ? clock : SystemTick;
+    RefusedLogins = 0;
+    RetryPending = 0;
 }

@@ -25,6 +25,7 @@ public:
 private:
     UserFileContents m_Contents = {};
     UserEntry m_Current = {};
+    int m_HashedUnsaved = 0;   // an old clear entry is hashed in memory but not yet on disk
 };
 
 struct UserSessionRecord {
@@ -54,3 +55,8 @@ int HasEditRights();
 int ShowLoginDialog();
 INT_PTR CALLBACK LoginDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK AddUserDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Where the login dialog reads the time for its waits after refused logins (milliseconds, as
+// GetTickCount); nullptr restores the system's. Either way the refusals so far are forgotten.
+typedef u32 (*LoginClockFunction)();
+void SetLoginClockForTest(LoginClockFunction clock);

@@ -3,10 +3,10 @@
 #include <cstdio>
 
 #include "app/app_state.h"
+#include "app/error_report.h"
 #include "link/frame_codec.h"
 #include "link/link.h"
-#include "app/error_report.h"
-#include "link/serial_slots.h"
+#include "link/serial_port.h"
 
 int LinkBegin() {
     DWORD waited = WaitForSingleObject(LinkState.LinkMutex, INFINITE);
@@ -24,25 +24,35 @@ void LinkEnd() {
     ReleaseHeldReports();
 }
 
+namespace {
+
+// The reply reader's view of a port's ring.
+struct PortInput {
+    u32 Slot;
+    u32 Available() const { return CommBytesAvailable(Slot); }
+    u8 Take() { return CommReadByte(Slot); }
+};
+
+}  // namespace
+
 u32 ReadReply(u32 port, u8* buffer, u32 capacity) {
     u32 start = TickNow();
     ReplyScan scan;
     // A port that is not open has no ring: nothing arrives and the read times out like a
     // silent one.
-    SerialPortSlot* s = IsValidCommPort(port) ? &CommSlot(port - 1) : nullptr;
-    bool open = s && s->Port != INVALID_HANDLE_VALUE;
+    bool open = CommIsOpen(port) != 0;
+    PortInput input{port - 1};
     for (;;) {
         u32 elapsed = TickDiff(TickNow(), start);
         if (elapsed > kReplyTimeoutMs) return ReplyTimedOut;
         if (open) {
-            int result = ReplyStep(s->Ring, scan, buffer, capacity);
+            int result = ReplyStep(input, scan, buffer, capacity);
             if (result >= 0) return static_cast<u32>(result);
         }
         // Woken as soon as the reader stores bytes; the bound keeps the clock checked.
         DWORD wait = kReplyTimeoutMs + 1 - elapsed;
         if (wait > 10) wait = 10;
-        if (open) WaitForSingleObject(s->RingFilled, wait);
-        else Sleep(wait);
+        CommWaitForInput(port, wait);
     }
 }
 
@@ -51,13 +61,19 @@ bool ReplyVerifies(const u8* reply) { return frame::SumsToZero(reply, reply[1] +
 u32 ExchangeOnce(u8 op, const u8* payload, u8 length, u8* reply, u32 minData) {
     u8 request[3 + 255];
     u32 count = static_cast<u32>(frame::Build(op, payload, length, request));
+    u32 port = AppSettings.ActivePort;
+    // A reply carries nothing that names its request. Whatever is still unread belongs to an
+    // earlier request that timed out or failed (a reply that came late, during a pause, or the
+    // tail of a spoilt one) and would be taken as this request's reply.
+    CommDiscardInput(port);
     // A failed write is reported by WriteFrame; the reply then simply does not come.
-    WriteFrame(AppSettings.ActivePort, request, count);
-    u32 result = ReadReply(AppSettings.ActivePort, reply, kReplyBufferSize);
-    if (result != ReplyComplete) return result;
-    if (!ReplyVerifies(reply)) return ExchangeBadCheck;
-    if (reply[1] < minData) return ExchangeShort;
-    return 0;
+    WriteFrame(port, request, count);
+    u32 outcome = ReadReply(port, reply, kReplyBufferSize);
+    if (outcome == ReplyComplete && !ReplyVerifies(reply)) outcome = ExchangeBadCheck;
+    else if (outcome == ReplyComplete && reply[1] < minData) outcome = ExchangeShort;
+    // A failed try leaves nothing behind for whoever reads next.
+    if (outcome != 0) CommDiscardInput(port);
+    return outcome;
 }
 
 bool TryExchange(u8 op, const u8* payload, u8 length, u8* reply, u32 minData, u32 tries,

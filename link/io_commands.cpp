@@ -1,6 +1,8 @@
 // Controller input and output commands: digital inputs and outputs, analog outputs, loop set
 // points and tuning, status, reset, the digital-input wait, the vacuum check and the hardware
 // settings record.
+#include <cstdio>
+
 #include "link/io_codec.h"
 #include "link/link.h"
 
@@ -129,16 +131,23 @@ u32 WaitForDigitalInput(u32 input, u32 expected, u32 timeoutMs) {
     LinkState.InputWaitInput.store(input);
     // No time-out of our own: the tick thread counts it down. While waiting, messages sent to
     // this thread are handled, because the tick thread's own failure report sends to the main
-    // window, which may be this thread's.
+    // window, which may be this thread's. A wait that cannot be waited for (no event, or one
+    // closed meanwhile) is withdrawn and ends as cancelled rather than spinning for ever.
     for (;;) {
-        DWORD w = MsgWaitForMultipleObjects(1, &LinkState.InputWaitEvent, FALSE, INFINITE, QS_SENDMESSAGE);
+        HANDLE event = LinkState.InputWaitEvent;
+        DWORD w = event ? MsgWaitForMultipleObjects(1, &event, FALSE, INFINITE, QS_SENDMESSAGE) : WAIT_FAILED;
         if (w == WAIT_OBJECT_0) break;
         if (w == WAIT_OBJECT_0 + 1) {
             MSG msg;
             PeekMessageA(&msg, NULL, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
             continue;
         }
-        Sleep(10);
+        DWORD code = event ? GetLastError() : ERROR_INVALID_HANDLE;
+        LinkState.InputWaitInput.store(0);
+        char line[96];
+        snprintf(line, sizeof line, "WaitForDigitalInput: wait failed, system error %lu\n", code);
+        OutputDebugStringA(line);
+        return LinkInputWaitCancelled;
     }
     if (AppState.FatalError.load()) return LinkLostController;
     return LinkState.InputWaitResult.load();

@@ -57,7 +57,7 @@ enum ExchangeOutcome : u32 {
 
 // A command of its own shape follows the same pattern as RunExchange:
 //     if (!LinkBegin()) return LinkLostController;
-//     ... WriteFrame / ReadReply / ReplyVerifies, or ExchangeOnce, with its tries and pauses ...
+//     ... ExchangeOnce, with its tries and pauses ...
 //     LinkEnd();               // the held-back reports (a failed write) are made here
 //     ReportError(2, code);    // then the command's own, only after the release
 //
@@ -75,9 +75,11 @@ u32 ReadReply(u32 port, u8* buffer, u32 capacity = kReplyBufferSize);
 // True when the reply's Status, Length, data and check byte sum to zero.
 bool ReplyVerifies(const u8* reply);
 
-// One try while holding the link: sends op with its payload on the port in use and reads the
-// reply. 0 when it verifies and carries at least minData data bytes, else a ReplyReadResult
-// or an ExchangeOutcome.
+// One try while holding the link: drops what the ring still holds of earlier replies, sends op
+// with its payload on the port in use and reads the reply; after a failed try the ring is
+// emptied again. Every request goes out through here, so no request takes another's reply.
+// 0 when it verifies and carries at least minData data bytes, else a ReplyReadResult or an
+// ExchangeOutcome.
 u32 ExchangeOnce(u8 op, const u8* payload, u8 length, u8* reply, u32 minData = 0);
 
 // Inside a held link: up to tries tries of ExchangeOnce, pauseMs apart (the pauses are spent

@@ -36,6 +36,14 @@ struct RxRing {
         return true;
     }
 
+    // Consumer: drops every byte stored so far; returns how many there were.
+    uint32_t Discard() {
+        uint32_t r = ReadIndex.load(std::memory_order_relaxed);
+        uint32_t w = WriteIndex.load(std::memory_order_acquire);
+        ReadIndex.store(w, std::memory_order_release);
+        return w - r;
+    }
+
     // Consumer: only after Available() has shown the byte.
     uint8_t Take() {
         uint32_t r = ReadIndex.load(std::memory_order_relaxed);

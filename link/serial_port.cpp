@@ -4,6 +4,7 @@
 
 #include "link/link.h"
 #include "link/rx_ring.h"
+#include "link/serial_port.h"
 #include "link/serial_slots.h"
 
 namespace {
@@ -202,3 +203,24 @@ u32 WriteFrame(u32 port, const u8* buffer, u32 count) {
 u32 CommBytesAvailable(u32 slot) { return gSlots[slot].Ring.Available(); }
 
 u8 CommReadByte(u32 slot) { return gSlots[slot].Ring.Take(); }
+
+u32 CommIsOpen(u32 port) {
+    return IsValidCommPort(port) && gSlots[port - 1].Port != INVALID_HANDLE_VALUE ? 1 : 0;
+}
+
+// What the driver holds goes too: the reader thread moves it into the ring only within its
+// 2 ms read time-out, so a reply that came just before would otherwise survive. The ring is
+// emptied after the driver, so that bytes moved over in between are dropped as well. Only the
+// consumer moves the read index, so this is lock-free like taking.
+void CommDiscardInput(u32 port) {
+    if (!CommIsOpen(port)) return;
+    SerialPortSlot& s = gSlots[port - 1];
+    // A port that refuses (hung up) has nothing to drop; its next write reports.
+    PurgeComm(s.Port, PURGE_RXCLEAR);
+    s.Ring.Discard();
+}
+
+void CommWaitForInput(u32 port, u32 ms) {
+    if (CommIsOpen(port)) WaitForSingleObject(gSlots[port - 1].RingFilled, ms);
+    else Sleep(ms);
+}

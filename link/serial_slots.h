@@ -1,4 +1,5 @@
-// The serial port slots, shared by the port driver and the reply reader inside the link.
+// The serial port slots: the driver's own state, seen by nothing else but its tests (the
+// exchanges use the port through link/serial_port.h).
 #pragma once
 
 #include <windows.h>

@@ -4,6 +4,7 @@
 
 #include <commctrl.h>
 
+#include "app/creation.h"
 #include "link/link_state.h"
 #include "process/motion_service.h"
 
@@ -15,21 +16,39 @@ constexpr SIZE_T kThreadStack = 32768;
 
 HANDLE gTickThread = NULL;
 
-HANDLE StartWorker(LPTHREAD_START_ROUTINE procedure) {
-    return CreateThread(NULL, kThreadStack, procedure, NULL, 0, NULL);
+void CloseEvents() {
+    for (HANDLE* event : {&RunWizardState.TickEvent, &LinkState.StepperReplyEvent}) {
+        if (*event) CloseHandle(*event);
+        *event = NULL;
+    }
 }
 
+// Every event the threads use exists before the first of them starts: the tick thread signals
+// the stepper reply event from its first tick on. A failure is reported and fails the window's
+// creation, with nothing left running.
 LRESULT OnCreate() {
     INITCOMMONCONTROLSEX classes = {sizeof classes, ICC_TAB_CLASSES | ICC_UPDOWN_CLASS};
-    if (!InitCommonControlsEx(&classes)) return 1;
+    if (!InitCommonControlsEx(&classes)) {
+        ReportCreationFailure("Common controls");
+        return -1;
+    }
     RunWizardState.MotionRequestCode.store(0);
     LinkState.InputWaitInput.store(0);
-    RunWizardState.ThreadsRunning.store(1);
-    RunWizardState.TickEvent = CreateEventA(NULL, FALSE, FALSE, NULL);
-    gTickThread = StartWorker(TickThread);
-    LinkState.StepperReplyEvent = CreateEventA(NULL, FALSE, FALSE, NULL);
     LinkState.StepperReplyPending.store(0);
     RunWizardState.MotionTarget.store(0.0f);
+    RunWizardState.TickEvent = CreateAutoEvent("Run window tick event");
+    if (RunWizardState.TickEvent) LinkState.StepperReplyEvent = CreateAutoEvent("Stepper reply event");
+    if (!RunWizardState.TickEvent || !LinkState.StepperReplyEvent) {
+        CloseEvents();
+        return -1;
+    }
+    RunWizardState.ThreadsRunning.store(1);
+    gTickThread = StartThread("Tick thread", TickThread, NULL, kThreadStack);
+    if (!gTickThread) {
+        RunWizardState.ThreadsRunning.store(0);
+        CloseEvents();
+        return -1;
+    }
     return 0;
 }
 
@@ -61,6 +80,5 @@ u32 RegisterRunWindowClass(HINSTANCE instance) {
     wc.hCursor = LoadCursorA(NULL, IDC_ARROW);
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     wc.lpszClassName = "RunWindowClass";
-    if (RegisterClassA(&wc)) return 1;
-    return GetLastError() == ERROR_CLASS_ALREADY_EXISTS ? 1 : 0;
+    return CheckClass(RegisterClassA(&wc), "RunWindowClass");
 }

@@ -6,6 +6,7 @@
 #include "app/texts.h"
 #include "link/link.h"
 #include "link/station.h"
+#include "profile/setpoint_senders.h"
 #include "resources/setup_ids.h"
 #include "setup/setup_pages.h"
 
@@ -60,18 +61,10 @@ const ChannelShown kChannels[] = {
     {IDC_TEST_AN_PRTD3, 15, 1},
 };
 
-// The panel always sets the loops without the temperature correctors: what the engineer asks
-// for is what the loop gets.
-u32 SendHeadSetpoint(f32 setPoint) { return SetLoopSetPoint(3, setPoint) == LinkOk ? 1 : 0; }
-
-// heater: 2 the large preheater (loop 2), 1 the small one (loop 4); the other loop goes off.
-u32 SendPreheatSetpoint(f32 setPoint, u32 heater) {
-    const u8 on = heater == 1 ? 4 : 2;
-    const u8 off = heater == 1 ? 2 : 4;
-    AppState.PreheaterType = heater == 1 ? 1 : 0;
-    if (SetLoopSetPoint(on, setPoint) != LinkOk) return 0;
-    return SetLoopSetPoint(off, kLoopOff) == LinkOk ? 1 : 0;
-}
+// The panel sets the loops without the temperature correctors (what the engineer asks for is
+// what the loop gets), and names one preheater by the heater byte of a zone-mode word.
+constexpr u32 kLargePreheater = 0x200;
+constexpr u32 kSmallPreheater = 0x100;
 
 i32 RangeMax(HWND page, int id) {
     HWND bar = GetDlgItem(page, id);
@@ -161,7 +154,7 @@ void OnTrackbar(HWND page, int id) {
         const f32 h = HeadSetPoint(page);
         ShowValue(page, IDC_TEST_HEAD_TEMP_LABEL, h);
         if (h > 0 && !HeadAirToHeater(page)) break;
-        SendHeadSetpoint(h);
+        SendHeadSetpoint(h, 0);
         break;
     }
     case IDC_TEST_LARGE_AIRFLOW:
@@ -170,7 +163,7 @@ void OnTrackbar(HWND page, int id) {
         break;
     case IDC_TEST_LARGE_TEMP: {
         const f32 pl = SetPointOf(page, id, kPreheaterMaxC);
-        SendPreheatSetpoint(pl, 2);
+        SendPreheatSetpoint(pl, kLargePreheater, 0);
         ShowValue(page, IDC_TEST_LARGE_TEMP_LABEL, pl);
         if (pl > 0) {
             if (FlowOf(page, IDC_TEST_LARGE_AIRFLOW) < kMinHeatingFlow)
@@ -182,7 +175,7 @@ void OnTrackbar(HWND page, int id) {
     }
     case IDC_TEST_SMALL_TEMP: {
         const f32 ps = SetPointOf(page, id, kPreheaterMaxC);
-        SendPreheatSetpoint(ps, 1);
+        SendPreheatSetpoint(ps, kSmallPreheater, 0);
         ShowValue(page, IDC_TEST_SMALL_TEMP_LABEL, ps);
         MoveTrackbar(page, IDC_TEST_LARGE_TEMP, 0);
         ShowValue(page, IDC_TEST_LARGE_TEMP_LABEL, 0);

@@ -69,6 +69,15 @@ std::string Station::Control(const std::string& raw, double now) {
         else return "err temp CH VALUE|auto";
         return "ok";
     }
+    if (c == "heater" && w.size() == 4 && w[2] == "limit") {
+        long loop = 0;
+        double v = 0;
+        if (!ParseInt(w[1], 10, loop) || loop < 2 || loop > 4) return "err heater loop 2..4";
+        if (w[3] == "auto") drive_.limit[loop] = 700.0;
+        else if (ParseNumber(w[3], v)) drive_.limit[loop] = v;
+        else return "err heater LOOP limit C|auto";
+        return "ok";
+    }
     if (c == "vacuum" && w.size() == 2) {
         double v = 0;
         if (w[1] == "auto") fixed_[9] = NAN;

@@ -15,13 +15,24 @@ void Approach(double& value, double target, double dt, double tau) {
     value += (target - value) * (1.0 - std::exp(-dt / tau));
 }
 
-void Heater(double& temp, float setPoint, uint8_t mode, uint8_t blower, double dt) {
+struct HeaterKind {
+    double seconds;
+    double rate;
+};
+const HeaterKind kHead = {ThermalModel::kHeadSeconds, ThermalModel::kHeadRate};
+const HeaterKind kPreheater = {ThermalModel::kPreheatSeconds, ThermalModel::kPreheatRate};
+
+void Heater(double& temp, float setPoint, uint8_t mode, uint8_t blower, double limit, const HeaterKind& kind,
+            double dt) {
     double level = blower / 255.0;
     bool heating = setPoint > -299.0f && mode != 0 && blower >= kAirNeeded;
     if (heating) {
-        double target = std::clamp(static_cast<double>(setPoint), ThermalModel::kAmbient, kMaxHeater);
+        double top = std::clamp(limit, ThermalModel::kAmbient, kMaxHeater);
+        double target = std::clamp(static_cast<double>(setPoint), ThermalModel::kAmbient, top);
         if (target >= temp) {
-            Approach(temp, target, dt, ThermalModel::kHeatSeconds);
+            double before = temp;
+            Approach(temp, target, dt, kind.seconds);
+            temp = std::min(temp, before + kind.rate * dt);
             return;
         }
     }
@@ -50,9 +61,9 @@ void ThermalModel::Advance(double now, const ThermalDrive& d) {
     double dt = now - last_;
     if (dt <= 0) return;
     last_ = now;
-    Heater(head, d.setPoint[3], d.mode[3], d.analog[2], dt);
-    Heater(large, d.setPoint[2], d.mode[2], d.analog[3], dt);
-    Heater(small, d.setPoint[4], d.mode[4], d.analog[4], dt);
+    Heater(head, d.setPoint[3], d.mode[3], d.analog[2], d.limit[3], kHead, dt);
+    Heater(large, d.setPoint[2], d.mode[2], d.analog[3], d.limit[2], kPreheater, dt);
+    Heater(small, d.setPoint[4], d.mode[4], d.analog[4], d.limit[4], kPreheater, dt);
     // TC1 at the head's nozzle, TC2 and TC4 over the preheaters, TC3 on the board below the
     // head (so it reads lower than the head), TC5 on the underside of the board.
     double bottom = std::max(large, small);

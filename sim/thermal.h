@@ -13,13 +13,20 @@ struct ThermalDrive {
     uint8_t outputs[3] = {};  // digital output bytes
     bool component = false;   // a component on the nozzle
     bool overTemperature = false;
+    // The highest temperature each heater (by loop number) can reach: a weak heater leaves a
+    // zone's setpoint unreached.
+    double limit[5] = {700, 700, 700, 700, 700};
 };
 
 class ThermalModel {
 public:
     static constexpr double kAmbient = 24.0;
     static constexpr double kColdJunction = 24.0;
-    static constexpr double kHeatSeconds = 6.0;  // time constant towards a set point
+    // Heating: first-order towards the set point, no faster than the heater's power allows.
+    static constexpr double kHeadSeconds = 3.0;
+    static constexpr double kHeadRate = 4.0;         // degrees C a second
+    static constexpr double kPreheatSeconds = 8.0;
+    static constexpr double kPreheatRate = 1.5;
 
     void Advance(double now, const ThermalDrive& drive);
 

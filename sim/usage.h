@@ -26,6 +26,7 @@ Control commands (reply: "ok [value]" or "err reason"):
   slide home|moving|out                        camera slide (inputs 4 and 3)
   input N 0|1, input N auto                    force a digital input's raw value (1-13)
   temp CH VALUE, temp CH auto                  fix raw analog channel CH (0-15); 1-5 in deg C
+  heater LOOP limit C|auto                     the highest temperature heater loop 2-4 reaches
   vacuum VALUE, vacuum auto                    fix the vacuum sensor (channel 9)
   component on|off                             a component on the nozzle
   fault drop [COUNT] [op=N]                    the next requests are lost (no effect, no reply)

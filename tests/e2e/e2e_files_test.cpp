@@ -3,6 +3,7 @@
 // the program keeps from its own start.
 #include <gtest/gtest.h>
 
+#include "resources/app_ids.h"
 #include "tests/e2e/e2e_program.h"
 
 namespace {
@@ -75,7 +76,7 @@ TEST(Files, OpenFromTheMenuStartsInTheStartFolderAndTheViewerGetsTheKeptStartup)
     ASSERT_TRUE(program.WaitForStartupEnd(60000, &box));
     ASSERT_EQ(box.Handle, nullptr) << box.Caption << ": " << box.Text;
 
-    PostMessageA(program.MainWindow(), WM_COMMAND, 40012, 0);   // File > Process Run > Select New
+    PostMessageA(program.MainWindow(), WM_COMMAND, IDM_RUN_SELECT_NEW, 0);   // File > Process Run > Select New
     UiBox dialog;
     ASSERT_TRUE(program.WaitForBox("Open", nullptr, 30000, &dialog)) << DescribeBoxes(program.Pid());
     // The name field: the edit inside the name combo, or a plain edit; the dialog may show

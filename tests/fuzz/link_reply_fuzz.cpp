@@ -6,6 +6,7 @@
 #include "link/frame_codec.h"
 #include "link/io_codec.h"
 #include "link/reply_scan.h"
+#include "link/rx_ring.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;

@@ -1,5 +1,5 @@
-// Any bytes read as a user list must give a list that is bounded, terminated and grants no
-// level beyond engineer.
+// Any bytes read as a user list must give a list that is bounded, terminated, grants no level
+// beyond engineer and no login with an empty password.
 #include <cstdlib>
 #include <cstring>
 
@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
         if (!std::memchr(e.Login, 0, UserTextSize) || (e.Level != 0 && e.Level != 1))
             std::abort();
         PasswordFieldKind kind = ClassifyPasswordField(e.Password);
-        if (kind == PasswordClear && !std::memchr(e.Password, 0, UserTextSize))
+        if (kind == PasswordClear && (!std::memchr(e.Password, 0, UserTextSize) || !e.Password[0]))
             std::abort();
         if (i >= out.Count && (e.Login[0] || e.Level))
             std::abort();

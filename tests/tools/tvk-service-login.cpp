@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "tests/tools/service_provision.h"
 
@@ -14,11 +13,21 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: tvk-service-login 2|3 < password\n");
         return 2;
     }
-    char password[256] = "";
-    if (!std::fgets(password, sizeof password, stdin))
+    HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    DWORD mode;
+    int console = GetConsoleMode(input, &mode);
+    if (console)
+        std::fprintf(stderr, "Service password for level %d: ", level);
+    char password[UserTextChars + 1];
+    PasswordLineResult read = ReadPasswordLine(input, password);
+    if (console)
+        std::fprintf(stderr, "\n");
+    if (read == PasswordLineTooLong) {
+        std::fprintf(stderr, "tvk-service-login: password longer than %d characters\n",
+                     UserTextChars);
         return 2;
-    password[std::strcspn(password, "\r\n")] = 0;
-    if (!password[0]) {
+    }
+    if (read == PasswordLineEmpty) {
         std::fprintf(stderr, "tvk-service-login: empty password\n");
         return 2;
     }

@@ -4,13 +4,50 @@
 //   uidriver wait-startup SECONDS   ends 0 when the start-up has ended (home screen or a box),
 //                                   printing "home" or "box: CAPTION: TEXT"; 1 after SECONDS
 //   uidriver windows                lists the top-level windows of every process
+//   uidriver command ID             posts the menu command ID to the program's main window
+//   uidriver file-dialog SECONDS    ends 0 when a file dialog is open, printing its caption and
+//                                   the folder it shows; 1 after SECONDS
 #include <windows.h>
+#include <commdlg.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "tests/tools/win/ui_driver.h"
+
+namespace {
+
+// A file dialog answers CDM_GETFOLDERPATH only with a buffer in its own process, since the
+// message is not marshalled: the text is written into memory lent there and read back.
+std::string FolderOfFileDialog(HWND dialog) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(dialog, &pid);
+    HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+    if (!process) return std::string();
+    std::string folder;
+    void* remote = VirtualAllocEx(process, nullptr, MAX_PATH, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    DWORD_PTR length = 0;
+    if (remote && SendMessageTimeoutA(dialog, CDM_GETFOLDERPATH, MAX_PATH, reinterpret_cast<LPARAM>(remote),
+                                      SMTO_ABORTIFHUNG, 5000, &length) &&
+        static_cast<LONG_PTR>(length) > 0) {
+        char text[MAX_PATH] = "";
+        SIZE_T read = 0;
+        if (ReadProcessMemory(process, remote, text, sizeof text - 1, &read)) folder.assign(text, strnlen(text, read));
+    }
+    if (remote) VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    CloseHandle(process);
+    return folder;
+}
+
+// A common file dialog, told from a message box by its file-type list.
+HWND OpenFileDialog() {
+    for (const UiBox& box : OpenBoxes(0))
+        if (GetDlgItem(box.Handle, 0x470)) return box.Handle;
+    return NULL;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     // Windows are enumerated on the calling thread's desktop, so join the program's.
@@ -42,6 +79,27 @@ int main(int argc, char** argv) {
                    w.Visible ? " visible" : "");
         return 0;
     }
-    fprintf(stderr, "usage: uidriver wait-startup SECONDS | windows\n");
+    if (argc >= 3 && strcmp(argv[1], "command") == 0) {
+        HWND main = FindTop(0, "TorvikWindowClass");
+        if (!main || !PostMessageA(main, WM_COMMAND, MAKEWPARAM(atoi(argv[2]), 0), 0)) {
+            fprintf(stderr, "uidriver: no main window to take command %s\n", argv[2]);
+            return 1;
+        }
+        return 0;
+    }
+    if (argc >= 3 && strcmp(argv[1], "file-dialog") == 0) {
+        DWORD limit = static_cast<DWORD>(atoi(argv[2])) * 1000;
+        HWND dialog = NULL;
+        if (!WaitUntil([&] { return (dialog = OpenFileDialog()) != NULL; }, limit)) {
+            printf("timeout\n");
+            return 1;
+        }
+        // The dialog fills its folder view after it is shown.
+        std::string folder;
+        WaitUntil([&] { return !(folder = FolderOfFileDialog(dialog)).empty(); }, 5000);
+        printf("file dialog: %s: %s\n", WindowText(dialog).c_str(), folder.c_str());
+        return folder.empty() ? 1 : 0;
+    }
+    fprintf(stderr, "usage: uidriver wait-startup SECONDS | windows | command ID | file-dialog SECONDS\n");
     return 2;
 }

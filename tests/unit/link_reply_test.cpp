@@ -5,6 +5,7 @@
 
 #include "link/clock.h"
 #include "link/reply_scan.h"
+#include "link/rx_ring.h"
 
 namespace {
 
@@ -35,6 +36,21 @@ TEST(RxRing, CountsSurviveTheIndexWrap) {
     EXPECT_EQ(ring.Take(), 2);
     EXPECT_EQ(ring.Take(), 3);
     EXPECT_EQ(ring.Available(), 1u);
+}
+
+TEST(RxRing, DiscardDropsWhatIsStoredAcrossTheWrapAndTheRingFillsAgain) {
+    RxRing ring;
+    ring.WriteIndex = 0xFFFFFFFEu;
+    ring.ReadIndex = 0xFFFFFFFEu;
+    Feed(ring, {1, 2, 3, 4});
+    ring.Take();
+    EXPECT_EQ(ring.Discard(), 3u);
+    EXPECT_EQ(ring.Available(), 0u);
+    EXPECT_EQ(ring.Discard(), 0u);
+    // All 1024 places are free again.
+    for (uint32_t i = 0; i < RxRing::kSize; ++i) ASSERT_TRUE(ring.Put(static_cast<uint8_t>(i)));
+    EXPECT_FALSE(ring.Put(0xAA));
+    EXPECT_EQ(ring.Take(), 0);
 }
 
 struct ReplyCase {

@@ -175,7 +175,7 @@ TEST(SimThermal, HeatersNeedAirAndThermocouplesConvertBack) {
     EXPECT_NEAR(Readings(rig)[7], 24.0, 0.5);  // no air: the heater stays cold
 
     rig.Request(8, {0, 0, 255, 0, 0});
-    rig.Wait(40.0);
+    rig.Wait(90.0);   // at most 4 C a second
     std::vector<double> v = Readings(rig);
     EXPECT_NEAR(v[0], 24.0, 1.0);
     EXPECT_NEAR(v[7], 250.0, 2.0);
@@ -215,11 +215,47 @@ TEST(SimThermal, HeaterNeedsAutoModeSetPointAndAir) {
         Bytes blowers(5, 0);
         blowers[c.loop == 3 ? 2 : c.loop == 2 ? 3 : 4] = c.blower;
         rig.Request(8, blowers);
-        rig.Wait(30.0);
+        rig.Wait(150.0);   // the preheaters heat at 1.5 C a second
         int channel = c.loop == 3 ? 7 : c.loop == 2 ? 6 : 11;
         double temp = Readings(rig)[channel];
         EXPECT_EQ(temp > 150.0, c.heats) << "loop " << c.loop << " mode " << int(c.mode) << " blower "
                                          << int(c.blower) << ": " << temp;
+    }
+}
+
+// Heating rates as a station shows them: the head a few degrees a second, the preheaters
+// slower; a weak heater stops short of its set point.
+TEST(SimThermal, HeatingRatesAndAWeakHeater) {
+    struct Case {
+        uint8_t loop;
+        int channel;
+        const char* limit;   // nullptr: the heater's full power
+        double after5s_low, after5s_high, settled;
+    } cases[] = {
+        {3, 7, nullptr, 40.0, 44.5, 300.0},
+        {2, 6, nullptr, 30.0, 31.6, 300.0},
+        {4, 11, nullptr, 30.0, 31.6, 300.0},
+        {3, 7, "60", 40.0, 44.5, 60.0},
+    };
+    for (const Case& c : cases) {
+        SimRig rig;
+        if (c.limit) {
+            EXPECT_EQ(rig.Control(std::string("heater 3 limit ") + c.limit), "ok");
+        }
+        rig.Request(10, {c.loop, 0x00, 0x00, 0x96, 0x43});  // 300.0
+        Bytes blowers(5, 0);
+        blowers[c.loop == 3 ? 2 : c.loop == 2 ? 3 : 4] = 255;
+        rig.Request(8, blowers);
+        rig.Wait(5.0);
+        double t = Readings(rig)[c.channel];
+        EXPECT_GT(t, c.after5s_low) << "loop " << int(c.loop);
+        EXPECT_LT(t, c.after5s_high) << "loop " << int(c.loop);
+        rig.Wait(300.0);
+        std::vector<double> v = Readings(rig);
+        EXPECT_NEAR(v[c.channel], c.settled, 1.0) << "loop " << int(c.loop);
+        if (c.loop == 3) {
+            EXPECT_LT(v[3], v[7] - (c.limit ? 3.0 : 20.0));   // TC3 on the board settles below the head
+        }
     }
 }
 

@@ -85,7 +85,9 @@ TEST(UserFile, PasswordFieldKindsCannotBeMistaken) {
     std::strcpy(field, "PBKDF2");   // a clear password that spells the marker
     EXPECT_EQ(ClassifyPasswordField(field), PasswordClear);
     std::memset(field, 0, sizeof field);
-    EXPECT_EQ(ClassifyPasswordField(field), PasswordClear);  // an old empty password
+    EXPECT_EQ(ClassifyPasswordField(field), PasswordUnusable) << "an empty password lets nobody in";
+    field[1] = 'x';  // reads as empty too, whatever follows
+    EXPECT_EQ(ClassifyPasswordField(field), PasswordUnusable);
     StorePasswordRecord(SampleRecord(PasswordMinIterations), field);
     EXPECT_EQ(ClassifyPasswordField(field), PasswordHashed);
     EXPECT_EQ(field[0], 0) << "a hash must read as no text at all";
@@ -162,6 +164,16 @@ const EntryCase EntryCases[] = {
          EncodePasswordRecord(rec, r + 255);
      },
      PasswordUnusable, 1},
+    {"password of all zero bytes", [](u8* r) { std::memset(r + 255, 0, 255); }, PasswordUnusable,
+     1},
+    {"hash at ten times the count written",
+     [](u8* r) { EncodePasswordRecord(SampleRecord(10 * PasswordIterations), r + 255); },
+     PasswordHashed, 1},
+    {"hash one iteration above that",
+     [](u8* r) { EncodePasswordRecord(SampleRecord(10 * PasswordIterations + 1), r + 255); },
+     PasswordUnusable, 1},
+    {"hash with ten million iterations",
+     [](u8* r) { EncodePasswordRecord(SampleRecord(10000000), r + 255); }, PasswordUnusable, 1},
     {"hash with a stalling iteration count",
      [](u8* r) {
          PasswordHashRecord rec = SampleRecord(PasswordMaxIterations);

@@ -57,6 +57,29 @@ TEST(ActivityLog, WritesEachLineInItsFormatAndAppendsAcrossStarts) {
               "12/31/2008  23:59:00 : Finish\n");
 }
 
+TEST(ActivityLog, TextsFromOutsideStayOnTheirOneLine) {
+    TempLog file;
+    const LogTime t = {2, 3, 2008, 9, 5, 7};
+    CActivityLog log;
+    ASSERT_EQ(log.Launch(file.path.c_str(), t), 1);
+    // A login from a crafted user file that would forge a line of its own.
+    log.Login(t, "eve\r\n2/3/2008  9:05:07  Login  Qmark");
+    log.Login(t, "tab\there\x7f\x1b[2J\xe9");
+    // Unterminated or over-long texts end at their field's length.
+    std::string longLogin(400, 'L'), longName(400, 'N');
+    log.Login(t, longLogin.c_str());
+    log.RunOn(t, longName.c_str());
+    log.Finish(t);
+
+    EXPECT_EQ(ReadAll(file.path),
+              "\n\n\n\n2/3/2008  9:05:07 : Launch\n"
+              "2/3/2008  9:05:07  Login  eve??2/3/2008  9:05:07  Login  Qmark\n"
+              "2/3/2008  9:05:07  Login  tab?here??[2J\xe9\n"
+              "2/3/2008  9:05:07  Login  " + std::string(254, 'L') + "\n"
+              "2/3/2008  9:05:07  Run_On " + std::string(259, 'N') + "\n"
+              "2/3/2008  9:05:07 : Finish\n");
+}
+
 TEST(ActivityLog, RunsWithoutALogWhenTheFileCannotBeOpened) {
     CActivityLog log;
     const LogTime t = {1, 1, 2020, 0, 0, 0};

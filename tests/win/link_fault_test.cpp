@@ -58,15 +58,18 @@ TEST_F(FaultTest, RawTemperaturesFailingThreeTimesReportTheirOwnCode) {
     ExpectFatalClose(CommsText(45));
 }
 
-TEST_F(FaultTest, GarbageFirstByteFailsAOneTryCommandAndLeavesTheRestInTheRing) {
+TEST_F(FaultTest, GarbageFirstByteFailsAOneTryCommandAndLeavesNothingForTheNextOne) {
     ASSERT_TRUE(SimOk(SimCommand("fault garbage 1 op=10")));
     EXPECT_EQ(SetLoopSetPoint(2, 120.0f), 101u);
     EXPECT_EQ(Requests().size(), 1u);
     ExpectFatalClose(CommsText(5));
-    // A5 and 06 were taken as the header; 00 FA wait for the next reader.
-    EXPECT_EQ(CommBytesAvailable(0), 2u);
-    ReopenPort();
-    EXPECT_EQ(CommBytesAvailable(0), 0u);
+    // A5 06 were taken as the header; the 00 FA behind them must not start the next reply.
+    AppState.FatalError.store(0);
+    ClearRecordedBoxes();
+    ClearRecordedMessages();
+    EXPECT_EQ(SetLoopSetPoint(2, 130.0f), 0u);
+    EXPECT_EQ(Requests().size(), 2u);
+    ExpectNoBox();
 }
 
 TEST_F(FaultTest, OverlongReplyIsDiscardedWithoutOverrunningTheBuffer) {

@@ -22,20 +22,25 @@ TEST_F(TimeoutTest, DroppedRepliesTimeOutOnBothTries) {
     ExpectFatalClose(CommsText(1));
 }
 
-TEST_F(TimeoutTest, ReplyAfterTheTimeOutIsAFailureAndItsBytesStayForTheNextReader) {
+TEST_F(TimeoutTest, ReplyAfterTheTimeOutIsAFailureAndNotTheNextRequestsReply) {
     ASSERT_TRUE(SimOk(SimCommand("fault delay 2800 op=1")));
-    u32 status = 0;
+    u32 waiting = 0;
     DWORD start = GetTickCount();
-    EXPECT_EQ(ReadControllerStatus(1, &status), 101u);
+    EXPECT_EQ(ReadControllerStatus(1, &waiting), 101u);
     DWORD took = GetTickCount() - start;
     // It waited the whole 2500 ms, and gave up before the reply came 2800 ms late (a reply in
     // time would have been a success); the two boxes shown inside the call count too.
     EXPECT_GE(took, 2490u);
     EXPECT_LT(took, 6000u);
     ExpectFatalClose(CommsText(7));
+    // The late reply (status 80, waiting for a program) lands in the ring after the try ended.
     ASSERT_TRUE(PumpUntil([] { return CommBytesAvailable(0) == 4; }, 2000));
-    // Reopening the port empties its ring.
-    ReopenPort();
+    ASSERT_TRUE(SimOk(SimCommand("program running")));
+    AppState.FatalError.store(0);
+    waiting = 9;
+    EXPECT_EQ(ReadControllerStatus(1, &waiting), 0u);
+    EXPECT_EQ(waiting, 0u) << "the late reply was taken for the second request";
+    EXPECT_EQ(Requests().size(), 2u);
     EXPECT_EQ(CommBytesAvailable(0), 0u);
 }
 

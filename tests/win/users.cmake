@@ -14,3 +14,5 @@ add_executable(tvk-service-login ${CMAKE_SOURCE_DIR}/tests/tools/tvk-service-log
                ${CMAKE_SOURCE_DIR}/tests/tools/service_provision.cpp)
 target_link_libraries(tvk-service-login PRIVATE torvik)
 add_dependencies(users_win_test tvk-service-login)
+# The dialog tests show many boxes, which close at once only inside a virtual desktop.
+set_tests_properties(users_win_test PROPERTIES ENVIRONMENT TORVIK_WINE_DESKTOP=1280x1024)

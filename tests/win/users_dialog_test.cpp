@@ -132,7 +132,51 @@ INT_PTR ShowAddUser() {
 const char WrongText[] = "The password entered is not correct.  Try again.";
 const char RefusedText[] = "Login and Password are not correct!";
 
-TEST_F(UsersTest, LoginDialogRefusesAWrongPasswordThenAcceptsAnOperator) {
+// The login dialog's clock, moved by the tests alone.
+std::atomic<u32> FakeTick{0};
+u32 FakeNow() { return FakeTick; }
+
+// Each test's login dialog starts with no refusals behind it, on a clock of its own.
+class LoginDialogTest : public UsersTest {
+protected:
+    void SetUp() override {
+        UsersTest::SetUp();
+        FakeTick = 0xFFFFF000u;  // close to the tick count's wrap, which must not end a wait
+        SetLoginClockForTest(FakeNow);
+    }
+    void TearDown() override {
+        SetLoginClockForTest(nullptr);
+        UsersTest::TearDown();
+    }
+};
+
+// Lets the dialog look at its clock now, as its poll timer does.
+void PollClock(HWND dialog) { SendMessageA(dialog, WM_TIMER, 1, 0); }
+
+bool OkEnabled(HWND dialog) { return IsWindowEnabled(GetDlgItem(dialog, IDOK)) != 0; }
+
+// The refusal's box is gone once its OK was pressed; the dialog then turns its own OK off.
+bool WaitOkOff(HWND dialog) {
+    for (DWORD start = GetTickCount(); GetTickCount() - start < WaitMs; Sleep(10))
+        if (!OkEnabled(dialog))
+            return true;
+    return false;
+}
+
+// Moves the clock past the wait after a refusal; false when OK came back before its time.
+bool SitOutWait(HWND dialog, u32 waitMs) {
+    if (!WaitOkOff(dialog))
+        return false;
+    FakeTick += waitMs - 1;
+    PollClock(dialog);
+    if (OkEnabled(dialog))
+        return false;
+    FakeTick += 1;
+    PollClock(dialog);
+    return OkEnabled(dialog);
+}
+
+TEST_F(LoginDialogTest, RefusesAWrongPasswordThenAcceptsAnOperator) {
     ASSERT_EQ(AddUser(Entry("op", "Secret1", 0)), 1);
     UserSession.AccessLevel = 1;
     Box wrong, otherCase;
@@ -141,8 +185,10 @@ TEST_F(UsersTest, LoginDialogRefusesAWrongPasswordThenAcceptsAnOperator) {
         Submit(dialog, "op", "secret2");
         wrong = Refusal(dialog);
         passwordAfterRefusal = TextOf(GetDlgItem(dialog, IDC_USER_PASSWORD));
+        EXPECT_TRUE(SitOutWait(dialog, 1000));
         Submit(dialog, "OP", "Secret1");
         otherCase = Refusal(dialog);
+        EXPECT_TRUE(SitOutWait(dialog, 2000));
         Submit(dialog, "op", "Secret1");
     });
     EXPECT_EQ(wrong.caption, "Password");
@@ -157,7 +203,59 @@ TEST_F(UsersTest, LoginDialogRefusesAWrongPasswordThenAcceptsAnOperator) {
     EXPECT_EQ(UserSession.AccessLevel, 1u) << "an operator login leaves the access level";
 }
 
-TEST_F(UsersTest, LoginDialogGivesServiceAndEngineerRightsAndCancelGivesNone) {
+TEST_F(LoginDialogTest, EachRefusalWaitsLongerUpToHalfAMinuteAndAGoodLoginResets) {
+    ASSERT_EQ(AddUser(Entry("op", "Secret1", 0)), 1);
+    const u32 waits[] = {1000, 2000, 4000, 8000, 16000, 30000, 30000};
+    std::vector<std::string> failures;
+    INT_PTR result = RunDriven("Login", ShowLoginDialog, [&](HWND dialog) {
+        for (u32 wait : waits) {
+            Submit(dialog, "op", "guess");
+            if (Refusal(dialog).text != WrongText)
+                return failures.push_back("no refusal box");
+            // The wait runs from the box's closing: OK is off, and the Enter key's command
+            // that comes anyway is not taken (no box holds up the call).
+            if (!WaitOkOff(dialog))
+                failures.push_back("OK on after the refusal before a wait of " + std::to_string(wait));
+            DWORD_PTR ignored;
+            if (!SendMessageTimeoutA(dialog, WM_COMMAND, IDOK, 0, SMTO_NORMAL, 3000, &ignored))
+                return failures.push_back("a try taken during the wait");
+            if (!SitOutWait(dialog, wait))
+                failures.push_back("wait of " + std::to_string(wait) + " ms not kept");
+        }
+        Submit(dialog, "op", "Secret1");
+    });
+    EXPECT_TRUE(failures.empty()) << ::testing::PrintToString(failures);
+    EXPECT_EQ(result, 1);
+
+    // After the good login the next refusal waits the first wait again; Cancel works meanwhile.
+    bool reset = false, offDuringWait = false;
+    INT_PTR cancelled = RunDriven("Login", ShowLoginDialog, [&](HWND dialog) {
+        Submit(dialog, "op", "guess");
+        Refusal(dialog);
+        offDuringWait = WaitOkOff(dialog);
+        reset = SitOutWait(dialog, 1000);
+        Submit(dialog, "op", "guess");
+        Refusal(dialog);
+        Press(dialog, IDCANCEL);
+    });
+    EXPECT_TRUE(offDuringWait);
+    EXPECT_TRUE(reset);
+    EXPECT_EQ(cancelled, 0);
+
+    // A dialog opened during a wait keeps it.
+    bool heldAtOpen = false, freed = false;
+    RunDriven("Login", ShowLoginDialog, [&](HWND dialog) {
+        heldAtOpen = !OkEnabled(dialog);
+        FakeTick += 2000;
+        PollClock(dialog);
+        freed = OkEnabled(dialog);
+        Press(dialog, IDCANCEL);
+    });
+    EXPECT_TRUE(heldAtOpen);
+    EXPECT_TRUE(freed);
+}
+
+TEST_F(LoginDialogTest, GivesServiceAndEngineerRightsAndCancelGivesNone) {
     ASSERT_EQ(ProvisionServicePassword(3, "7731905"), 1);
     ASSERT_EQ(AddUser(Entry("eng", "Bench-2", 1)), 1);
     struct Case {

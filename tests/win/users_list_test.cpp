@@ -3,8 +3,11 @@
 #include "tests/win/users_support.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <thread>
 
+#include "app/disk_file.h"
 #include "app/settings_store.h"
 #include "tests/tools/service_provision.h"
 
@@ -103,6 +106,94 @@ TEST_F(UsersTest, InstallationToolProvisionsTheServiceLogin) {
     EXPECT_EQ(e.Level, 2);
     UserEntry three = Entry("Qmark", "52917\r");
     EXPECT_EQ(VerifyLogin(three), 0) << "the line end is not part of the password";
+
+    // The longest password the login dialog takes is stored whole; one character more is
+    // refused and leaves the setting as it was, instead of storing a cut password.
+    const std::string longest(UserTextChars, '7');
+    ASSERT_EQ(RunServiceTool("3", (longest + "\n").c_str()), 0u);
+    EXPECT_EQ(RunServiceTool("3", (longest + "7\n").c_str()), 2u);
+    EXPECT_EQ(RunServiceTool("3", (longest + "7").c_str()), 2u) << "without a line end";
+    UserEntry kept = Entry("Qmark", longest.c_str());
+    EXPECT_EQ(VerifyLogin(kept), 1);
+    EXPECT_EQ(kept.Level, 3);
+}
+
+// Keys for a console's input buffer, as typed.
+void TypeOnConsole(HANDLE input, const char* text) {
+    std::vector<INPUT_RECORD> keys;
+    for (const char* c = text; *c; ++c) {
+        for (BOOL down : {TRUE, FALSE}) {
+            INPUT_RECORD key = {};
+            key.EventType = KEY_EVENT;
+            key.Event.KeyEvent.bKeyDown = down;
+            key.Event.KeyEvent.wRepeatCount = 1;
+            key.Event.KeyEvent.wVirtualKeyCode = *c == '\r' ? VK_RETURN : VkKeyScanA(*c) & 0xFF;
+            key.Event.KeyEvent.uChar.AsciiChar = *c;
+            keys.push_back(key);
+        }
+    }
+    DWORD written = 0;
+    WriteConsoleInputA(input, keys.data(), DWORD(keys.size()), &written);
+}
+
+// What the console's screen shows.
+std::string ConsoleScreen(HANDLE output) {
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (!GetConsoleScreenBufferInfo(output, &info))
+        return "";
+    std::string screen(size_t(info.dwSize.X) * info.dwSize.Y, ' ');
+    DWORD read = 0;
+    ReadConsoleOutputCharacterA(output, screen.data(), DWORD(screen.size()), {0, 0}, &read);
+    screen.resize(read);
+    return screen;
+}
+
+TEST_F(UsersTest, InstallationToolReadsAConsoleWithoutEcho) {
+    // A console of its own, as an installer's command window is (whatever Wine attached the
+    // test program to goes first).
+    FreeConsole();
+    ASSERT_TRUE(AllocConsole()) << GetLastError();
+    HANDLE input = CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE output = CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(input, INVALID_HANDLE_VALUE);
+    ASSERT_NE(output, INVALID_HANDLE_VALUE);
+    DWORD before = 0;
+    ASSERT_TRUE(GetConsoleMode(input, &before));
+    SetConsoleMode(input, before | ENABLE_ECHO_INPUT | ENABLE_LINE_INPUT);
+    ASSERT_TRUE(GetConsoleMode(input, &before));
+
+    // Against a plain line read, which this console echoes.
+    TypeOnConsole(input, "Shown-31\r");
+    char line[64] = "";
+    DWORD got = 0;
+    ASSERT_TRUE(ReadFile(input, line, sizeof line - 1, &got, nullptr));
+    ASSERT_NE(ConsoleScreen(output).find("Shown-31"), std::string::npos) << "no echo to compare";
+
+    char password[UserTextChars + 1] = "";
+    std::atomic<int> result{-1};
+    std::thread reader([&] { result = ReadPasswordLine(input, password); });
+    DWORD during = before;
+    for (DWORD start = GetTickCount(); GetTickCount() - start < 5000 && (during & ENABLE_ECHO_INPUT);
+         Sleep(10))
+        GetConsoleMode(input, &during);
+    EXPECT_EQ(during & ENABLE_ECHO_INPUT, 0u) << "echo on while the password is typed";
+    TypeOnConsole(input, "Hidden-77\r");
+    for (DWORD start = GetTickCount(); GetTickCount() - start < 5000 && result < 0; Sleep(10)) {
+    }
+    if (result < 0)
+        TypeOnConsole(input, "\r");  // lets a lost reader end, so the test fails instead of hanging
+    reader.join();
+    EXPECT_EQ(result, PasswordLineRead);
+    EXPECT_STREQ(password, "Hidden-77");
+    EXPECT_EQ(ConsoleScreen(output).find("Hidden-77"), std::string::npos);
+    DWORD after = 0;
+    GetConsoleMode(input, &after);
+    EXPECT_EQ(after, before) << "the console's mode is restored";
+    CloseHandle(input);
+    CloseHandle(output);
+    FreeConsole();
 }
 
 TEST_F(UsersTest, ServiceLoginAcceptsNothingWithoutItsSettings) {
@@ -149,24 +240,32 @@ TEST_F(UsersTest, SavedFileHasTheLayoutAndNoClearPassword) {
     EXPECT_EQ(e.Level, 1);
 }
 
-TEST_F(UsersTest, OldClearEntryIsAcceptedOnceAndSavedHashed) {
-    WriteBytes(ProgramFile("Tvk.dat"),
-               ClearUserFile({Entry("old", "Plain-1", 1), Entry("idle", "Plain-2", 0)}));
+TEST_F(UsersTest, OldClearFileIsHashedOnDiskAtTheFirstGoodLogin) {
+    const std::string path = ProgramFile("Tvk.dat");
+    const std::vector<u8> old = ClearUserFile({Entry("old", "Plain-1", 1), Entry("idle", "Plain-2", 0)});
+    WriteBytes(path, old);
     LoadUserList();
     ASSERT_EQ(UserCount(), 2);
+    UserEntry wrong = Entry("old", "Plain-2");
+    EXPECT_EQ(VerifyLogin(wrong), 0);
+    EXPECT_EQ(ReadBytes(path), old) << "a refused login writes nothing";
+
     UserEntry e = Entry("old", "Plain-1");
     ASSERT_EQ(VerifyLogin(e), 1);
     EXPECT_EQ(e.Level, 1);
-    // From this login on the entry is kept hashed in memory.
-    EXPECT_EQ(ClassifyPasswordField(UserAt(0).Password), PasswordHashed);
-    EXPECT_EQ(ClassifyPasswordField(UserAt(1).Password), PasswordClear);
-    EXPECT_EQ(UserAt(0).Password[0], 0);
-
-    ASSERT_EQ(SaveUserList(), 1);
-    std::vector<u8> file = ReadBytes(ProgramFile("Tvk.dat"));
-    ASSERT_EQ(file.size(), 10328u);
+    // On disk at once, every clear entry with it; the rest of the file as it was.
+    std::vector<u8> file = ReadBytes(path);
+    ASSERT_EQ(file.size(), old.size());
     EXPECT_FALSE(Contains(file, "Plain-1"));
-    EXPECT_FALSE(Contains(file, "Plain-2")) << "every clear entry is hashed on saving";
+    EXPECT_FALSE(Contains(file, "Plain-2"));
+    EXPECT_TRUE(std::equal(old.begin(), old.begin() + UserFileHeaderSize, file.begin()));
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(std::memcmp(&file[RecordAt(i)], &old[RecordAt(i)], 255), 0) << "login " << i;
+        EXPECT_EQ(U32At(file, RecordAt(i) + 512), U32At(old, RecordAt(i) + 512)) << "level " << i;
+        EXPECT_EQ(ClassifyPasswordField(reinterpret_cast<const char*>(&file[RecordAt(i) + 255])),
+                  PasswordHashed);
+    }
+    EXPECT_TRUE(std::equal(old.begin() + RecordAt(2), old.end(), file.begin() + RecordAt(2)));
 
     LoadUserList();
     UserEntry again = Entry("old", "Plain-1");
@@ -174,6 +273,62 @@ TEST_F(UsersTest, OldClearEntryIsAcceptedOnceAndSavedHashed) {
     UserEntry idle = Entry("idle", "Plain-2");
     EXPECT_EQ(VerifyLogin(idle), 1);
     EXPECT_EQ(idle.Level, 0);
+    EXPECT_EQ(ReadBytes(path), file) << "a hashed list is not written again at each login";
+}
+
+// Writes half of what it is asked for, then fails, as a full disk does.
+BOOL WINAPI WriteHalfThenFail(HANDLE file, LPCVOID data, DWORD size, LPDWORD written, LPOVERLAPPED) {
+    static int calls = 0;
+    *written = 0;
+    if (calls++ % 2 == 1) {
+        SetLastError(ERROR_DISK_FULL);
+        return FALSE;
+    }
+    return WriteFile(file, data, size / 2, written, nullptr);
+}
+
+// Files that a save left beside the list.
+std::vector<std::string> LeftBeside() {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(ProgramFile("tvk*.tmp").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return names;
+    do
+        names.push_back(found.cFileName);
+    while (FindNextFileA(search, &found));
+    FindClose(search);
+    return names;
+}
+
+TEST_F(UsersTest, SaveFailingHalfWayLeavesTheOldFileWhole) {
+    const std::string path = ProgramFile("Tvk.dat");
+    ASSERT_EQ(AddUser(Entry("alice", "Wonder-42", 1)), 1);
+    ASSERT_EQ(SaveUserList(), 1);
+    const std::vector<u8> saved = ReadBytes(path);
+    ASSERT_EQ(saved.size(), 10328u);
+
+    DiskWrite = WriteHalfThenFail;
+    ASSERT_EQ(AddUser(Entry("bob", "Builder-7", 0)), 1);
+    EXPECT_EQ(SaveUserList(), 0);
+    EXPECT_EQ(ReadBytes(path), saved);
+    EXPECT_TRUE(LeftBeside().empty());
+
+    // A clear entry whose hashed save fails still logs in; the file keeps its old bytes, and
+    // the next good login writes the list.
+    const std::vector<u8> clear = ClearUserFile({Entry("old", "Plain-1", 1)});
+    WriteBytes(path, clear);
+    LoadUserList();
+    UserEntry e = Entry("old", "Plain-1");
+    EXPECT_EQ(VerifyLogin(e), 1);
+    EXPECT_EQ(ReadBytes(path), clear);
+    DiskWrite = WriteFile;
+    UserEntry again = Entry("old", "Plain-1");
+    EXPECT_EQ(VerifyLogin(again), 1);
+    std::vector<u8> file = ReadBytes(path);
+    EXPECT_EQ(file.size(), 10328u);
+    EXPECT_FALSE(Contains(file, "Plain-1"));
+    EXPECT_TRUE(LeftBeside().empty());
 }
 
 TEST_F(UsersTest, TwentyFirstUserIsRefusedAndDeleteMovesLaterEntriesDown) {
@@ -248,6 +403,83 @@ TEST_F(UsersTest, FilesAreFoundBesideTheProgramWhateverTheCurrentDirectory) {
     char small[8];
     EXPECT_EQ(ProgramFilePath("Tvk.dat", small, sizeof small), 0);
     EXPECT_EQ(small[0], 0);
+}
+
+// A record of the given iteration count with an arbitrary salt and key.
+void PutRecord(std::vector<u8>& image, int index, u32 iterations) {
+    PasswordHashRecord record = {};
+    record.Iterations = iterations;
+    std::memset(record.Salt, 0x5A, sizeof record.Salt);
+    std::memset(record.Key, 0xC3, sizeof record.Key);
+    std::memset(&image[RecordAt(index) + 255], 0, 255);
+    EncodePasswordRecord(record, &image[RecordAt(index) + 255]);
+}
+
+TEST_F(UsersTest, CraftedFilesMatchNothingAndHangNothing) {
+    // One entry whose password field is all zero bytes, and 19 of one name whose records ask
+    // for ten million iterations each (about ten seconds a check here).
+    std::vector<UserEntry> entries = {Entry("ghost", "", 1)};
+    for (int i = 1; i < 20; ++i)
+        entries.push_back(Entry("slow", "x", 1));
+    std::vector<u8> image = ClearUserFile(entries);
+    for (int i = 1; i < 20; ++i)
+        PutRecord(image, i, 10000000);
+    WriteBytes(ProgramFile("Tvk.dat"), image);
+    LoadUserList();
+    ASSERT_EQ(UserCount(), 20);
+
+    struct Case {
+        const char* login;
+        const char* password;
+    };
+    for (const Case& c : {Case{"ghost", ""}, Case{"slow", ""}, Case{"slow", "x"}}) {
+        SCOPED_TRACE(std::string(c.login) + "/" + c.password);
+        UserEntry e = Entry(c.login, c.password);
+        DWORD start = GetTickCount();
+        EXPECT_EQ(VerifyLogin(e), 0);
+        EXPECT_LT(GetTickCount() - start, 2000u);
+        EXPECT_EQ(e.Level, 0);
+    }
+
+    // Added users keep to the list's levels: anything but engineer is an operator.
+    struct LevelCase {
+        const char* login;
+        i32 given, kept;
+    };
+    DeleteFileA(ProgramFile("Tvk.dat").c_str());
+    LoadUserList();
+    for (const LevelCase& c : {LevelCase{"lv1", 1, 1}, LevelCase{"lv2", 2, 0},
+                               LevelCase{"lv3", 3, 0}, LevelCase{"lvneg", -1, 0}}) {
+        SCOPED_TRACE(c.login);
+        ASSERT_EQ(AddUser(Entry(c.login, "pw", c.given)), 1);
+        EXPECT_EQ(UserAt(UserCount() - 1).Level, c.kept);
+        UserEntry e = Entry(c.login, "pw");
+        ASSERT_EQ(VerifyLogin(e), 1);
+        EXPECT_EQ(e.Level, c.kept);
+    }
+}
+
+TEST_F(UsersTest, ServiceSettingOfAnyOtherSizeGivesNoBoxAndNoServiceLogin) {
+    ASSERT_EQ(ProvisionServicePassword(2, Service2), 1);
+    std::vector<u8> record(PasswordRecordSize + 1);
+    u32 size = u32(record.size());
+    ASSERT_EQ(ReadRegistryValue(ServicePasswordSetting[0], record.data(), &size), 1);
+    ASSERT_EQ(size, PasswordRecordSize);
+    record.resize(size);
+
+    for (size_t bytes : {size_t(0), PasswordRecordSize - 1, PasswordRecordSize + 1, size_t(4096)}) {
+        SCOPED_TRACE(bytes);
+        std::vector<u8> value = record;
+        value.resize(bytes, 0);  // a whole record with bytes behind it, or a cut one
+        for (const char* name : ServicePasswordSetting)
+            ASSERT_EQ(WriteRegistryValue(name, value.data(), u32(value.size())), 1);
+        int accepted = 1;
+        UserEntry e = Entry("Qmark", Service2);
+        EXPECT_EQ(BoxesShownDuring([&] { accepted = VerifyLogin(e); }), 0);
+        EXPECT_EQ(accepted, 0);
+        EXPECT_EQ(e.Level, 0);
+        EXPECT_EQ(AppState.FatalError.load(), 0u);
+    }
 }
 
 }  // namespace

@@ -55,22 +55,41 @@ TEST(ActivityLogFile, LogsTheLocalTimeWhenNoClockIsSet) {
 
 namespace {
 
-TEST_F(UsersTest, LoginLineNamesTheServiceLoginAndNoPassword) {
+// The log of one start at FixedStart with the logged-in user's login line, as the file holds it.
+std::string LoginBlock() {
     const std::string path = ProgramFile("Tvk.log");
     DeleteFileA(path.c_str());
-    ASSERT_EQ(ProvisionServicePassword(3, "7731905"), 1);
-    UserEntry e = Entry("Qmark", "7731905");
-    ASSERT_EQ(VerifyLogin(e), 1);
     SetLogClock(FixedStart);
     LogLaunch();
     LogLogin(CurrentUserName());
     LogFinish();
     SetLogClock(nullptr);
     std::vector<u8> file = ReadBytes(path);
-    std::string text(file.begin(), file.end());
+    EXPECT_FALSE(file.empty()) << "no log written";
+    DeleteFileA(path.c_str());
+    return std::string(file.begin(), file.end());
+}
+
+TEST_F(UsersTest, LoginLineNamesTheServiceLoginAndNoPassword) {
+    ASSERT_EQ(ProvisionServicePassword(3, "7731905"), 1);
+    UserEntry e = Entry("Qmark", "7731905");
+    ASSERT_EQ(VerifyLogin(e), 1);
+    std::string text = LoginBlock();
     EXPECT_NE(text.find("\r\n2/3/2008  9:05:07  Login  Qmark\r\n"), std::string::npos) << text;
     EXPECT_EQ(text.find("7731905"), std::string::npos);
-    DeleteFileA(path.c_str());
+}
+
+TEST_F(UsersTest, ALoginNameWithLineBreaksWritesOneLogLine) {
+    // A crafted user file whose login would forge a second login line.
+    const char forged[] = "eve\r\n2/3/2008  9:05:07  Login  Qmark";
+    WriteBytes(ProgramFile("Tvk.dat"), ClearUserFile({Entry(forged, "pw", 0)}));
+    LoadUserList();
+    UserEntry e = Entry(forged, "pw");
+    ASSERT_EQ(VerifyLogin(e), 1);
+    EXPECT_EQ(LoginBlock(),
+              "\r\n\r\n\r\n\r\n2/3/2008  9:05:07 : Launch\r\n"
+              "2/3/2008  9:05:07  Login  eve??2/3/2008  9:05:07  Login  Qmark\r\n"
+              "2/3/2008  9:05:07 : Finish\r\n");
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -89,3 +91,36 @@ protected:
         RemoveServiceSettings();
     }
 };
+
+// Runs call on this thread while another thread presses every dialog of this thread that shows
+// meanwhile (so a box cannot hang the test); 0 when none showed.
+template <typename F>
+int BoxesShownDuring(F call) {
+    struct Watch {
+        DWORD thread;
+        std::atomic<bool> done{false};
+        std::atomic<int> found{0};
+    } watch;
+    watch.thread = GetCurrentThreadId();
+    std::thread presser([&watch] {
+        while (!watch.done) {
+            EnumThreadWindows(
+                watch.thread,
+                [](HWND window, LPARAM param) -> BOOL {
+                    char cls[16] = "";
+                    GetClassNameA(window, cls, sizeof cls);
+                    if (IsWindowVisible(window) && !std::strcmp(cls, "#32770")) {
+                        reinterpret_cast<Watch*>(param)->found++;
+                        PostMessageA(window, WM_COMMAND, IDOK, 0);
+                    }
+                    return TRUE;
+                },
+                reinterpret_cast<LPARAM>(&watch));
+            Sleep(20);
+        }
+    });
+    call();
+    watch.done = true;
+    presser.join();
+    return watch.found;
+}
