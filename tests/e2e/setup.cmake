@@ -11,3 +11,4 @@ endfunction()
 
 setup_scenario(setup_access SOURCES ${E2E_DIR}/setup_access_test.cpp)
 setup_scenario(setup_test_panel SOURCES ${E2E_DIR}/setup_test_panel_test.cpp)
+setup_scenario(setup_general SOURCES ${E2E_DIR}/setup_general_test.cpp)
