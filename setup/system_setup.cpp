@@ -107,6 +107,8 @@ void SetTrackbarWithLabel(HWND page, int id, i32 position, u32 scaleCode) {
     SendMessageA(bar, TBM_SETPOS, TRUE, position);
     HWND label = GetNextDlgGroupItem(page, bar, FALSE);
     if (!label || label == bar) return;
+    // A stored value outside the range shows where the trackbar stands: what an apply stores.
+    position = static_cast<i32>(SendMessageA(bar, TBM_GETPOS, 0, 0));
     char text[32];
     FormatTrackbarLabel(position, scaleCode, text, sizeof text);
     SetWindowTextA(label, text);

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "tests/tools/win/sim_control.h"
+
 namespace {
 
 const int kSystemSetupButton = 1002;
@@ -183,7 +185,11 @@ std::string HexBytes(const std::string& bytes) {
 
 bool PrimeSettings(const std::string& scenario) {
     ForgetSettings();
-    return RunOnceToHomeScreen(scenario) && WriteSetting("Hardware", kSetupHardware, sizeof kSetupHardware);
+    // The program takes the controller's copy of the record over the registry's.
+    std::string hex = HexBytes(std::string(reinterpret_cast<const char*>(kSetupHardware), sizeof kSetupHardware));
+    hex.erase(std::remove(hex.begin(), hex.end(), ' '), hex.end());
+    return RunOnceToHomeScreen(scenario) && WriteSetting("Hardware", kSetupHardware, sizeof kSetupHardware) &&
+           SimOk(SimCommand("set hw " + hex));
 }
 
 bool StartToHome(TorvikProgram& program, DWORD timeoutMs) {

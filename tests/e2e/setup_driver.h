@@ -35,7 +35,7 @@ bool LoginAs(TorvikProgram& program, const char* login, const char* password);
 // loop download does not wait), a top high air flow of 57 %, a TC1 shift of 0.7 degrees.
 extern const unsigned char kSetupHardware[32];
 std::string HexBytes(const std::string& bytes);
-// A first run (default settings), then the record above in the settings.
+// A first run (default settings), then the record above in the settings and the controller.
 bool PrimeSettings(const std::string& scenario);
 // Starts the program and waits for the home screen without a box.
 bool StartToHome(TorvikProgram& program, DWORD timeoutMs = 90000);
