@@ -78,6 +78,8 @@ void RunSystemSetup() {
     AppState.CalibrationType = 0;
     PropertySheetA(&header);
 
+    // A fatal report closed the sheet with the program: nothing can be saved or sent.
+    if (AppState.FatalError.load()) return;
     if (SystemSetupFlags.HardwareSettingsChanged) {
         GetHardwareSettings()->SaveHardwareSettings();
         ImportMigrationLoops();

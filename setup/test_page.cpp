@@ -2,6 +2,7 @@
 // control of the valves, pumps, nitrogen, blowers, lamps, camera power and heaters. It polls
 // the controller from a window timer and leaves the station safe when it closes.
 #include <cstdio>
+#include <cstring>
 
 #include "app/texts.h"
 #include "link/link.h"
@@ -232,10 +233,16 @@ void OnTestCommand(HWND page, int id, int code) {
     }
 }
 
+void ShowTextIfChanged(HWND page, int id, const char* text) {
+    char shown[64];
+    ReadControlText(page, id, shown, sizeof shown);
+    if (strcmp(shown, text) != 0) SetDlgItemTextA(page, id, text);
+}
+
 void ShowNumber(HWND page, int id, u32 value) {
     char text[16];
     snprintf(text, sizeof text, "%d", static_cast<int>(value));
-    SetDlgItemTextA(page, id, text);
+    ShowTextIfChanged(page, id, text);
 }
 
 void OnPollTick(HWND page) {
@@ -244,22 +251,28 @@ void OnPollTick(HWND page) {
     TestPollState.TickStart = GetTickCount();
     u32 inputs[13] = {};
     ReadDigitalInput(0, inputs);
+    // Controls are touched only when what they show changes: the tick's time is the
+    // controller's, not the redrawing's.
+    bool analogRead = TestPollState.TickCount == 1;
     if (++TestPollState.TemperatureDivider > kAnalogDivider) {
         ReadRawTemperatures(0, TestPollState.RawAnalog);
         Sleep(kAnalogRestMs);
         TestPollState.TemperatureDivider = 0;
+        analogRead = true;
     }
     for (const InputShown& in : kInputs) {
         const u32 value = inputs[in.Input - 1];
         const bool on = in.CheckedWhen < 0 ? value != 0 : value == static_cast<u32>(in.CheckedWhen);
-        CheckRadio(page, in.Box, on);
+        if (IsChecked(page, in.Box) != on) CheckRadio(page, in.Box, on);
     }
-    for (const ChannelShown& ch : kChannels) {
-        if (!GetDlgItem(page, ch.Edit)) continue;
-        char text[64];
-        FormatPanelChannel(TestPollState.RawAnalog[ch.Channel], ch.ErrorAtThousand, TestPollState.ErrorText,
-                           text, sizeof text);
-        SetDlgItemTextA(page, ch.Edit, text);
+    if (analogRead) {
+        for (const ChannelShown& ch : kChannels) {
+            if (!GetDlgItem(page, ch.Edit)) continue;
+            char text[64];
+            FormatPanelChannel(TestPollState.RawAnalog[ch.Channel], ch.ErrorAtThousand, TestPollState.ErrorText,
+                               text, sizeof text);
+            ShowTextIfChanged(page, ch.Edit, text);
+        }
     }
     TestPollState.TickEnd = GetTickCount();
     const u32 took = TestPollState.TickEnd - TestPollState.TickStart;
@@ -297,6 +310,9 @@ void InitTestPage(HWND page) {
 }  // namespace
 
 u32 TestPageSafeOff() {
+    // After a fatal report the link refuses every command; trying would only show a failure
+    // box for each output while the program closes.
+    if (AppState.FatalError.load()) return 0;
     // Every valve and pump closed, nitrogen first.
     static const OutputStep outputs[] = {{9, 0}, {10, 0}, {11, 0}, {7, 0}, {0, 0}, {5, 0},
                                          {1, 0}, {6, 0}, {2, 0}, {3, 0}, {4, 0}};

@@ -286,3 +286,28 @@ TEST_F(TestPanel, EveryWayOfClosingLeavesTheStationSafe) {
 }
 
 }  // namespace
+
+namespace {
+
+// A controller lost while the panel polls: the fatal report closes the program, sheet and all,
+// without a box for each output the closing can no longer switch.
+TEST_F(TestPanel, ALostControllerClosesTheSheetWithTheProgram) {
+    HWND sheet;
+    HWND page = OpenTestPage(&sheet);
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(SimOk(SimCommand("fault silent")));
+    UiBox lost;
+    ASSERT_TRUE(program_->WaitForBox("Error", nullptr, 20000, &lost)) << DescribeBoxes(program_->Pid());
+    EXPECT_EQ(lost.Text.rfind("Communications Failure (1) - ", 0), 0u) << lost.Text;
+    Click(lost.Handle, IDOK);
+    UiBox closing;
+    ASSERT_TRUE(program_->WaitForBox("Program Closing", "The program will now close.", 10000, &closing))
+        << DescribeBoxes(program_->Pid());
+    Click(closing.Handle, IDOK);
+    EXPECT_TRUE(program_->WaitForExit(20000)) << "still running; boxes: " << DescribeBoxes(program_->Pid());
+    EXPECT_TRUE(SimOk(SimCommand("fault clear")));
+    delete program_;
+    program_ = nullptr;
+}
+
+}  // namespace
