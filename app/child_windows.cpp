@@ -1,4 +1,4 @@
-// The long-lived child windows of the home screen that are still bare (instruction, vision).
+// The instruction window of the home screen, which holds the wizard windows.
 #include "app/child_windows.h"
 
 #include "app/app_state.h"
@@ -22,9 +22,5 @@ u32 CreateWizardWindows(HWND instruction) {
 
 LRESULT CALLBACK InstructionWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_CREATE) return CreateWizardWindows(hwnd) ? 0 : -1;
-    return DefWindowProcA(hwnd, msg, wParam, lParam);
-}
-
-LRESULT CALLBACK VisionWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcA(hwnd, msg, wParam, lParam);
 }

@@ -14,8 +14,8 @@ enum class DiskResult {
     Failed,       // a read, write, flush, close or the final replace failed
 };
 
-// Reads at most capacity bytes of path into buffer; *size is the count read. Ask for one byte
-// more than a format holds to see whether a file is too long.
+// Reads at most capacity bytes of path into buffer; *size is the count read. Bytes beyond
+// capacity are left unread.
 DiskResult ReadDiskFile(const char* path, u8* buffer, size_t capacity, size_t* size);
 
 // Writes data to a new file beside path and then moves it over path, so a failed write leaves

@@ -5,6 +5,7 @@
 
 #include "app/app_state.h"
 #include "app/creation.h"
+#include "app/language_library.h"
 #include "app/main_window.h"
 #include "app/program_dir.h"
 #include "app/settings_store.h"
@@ -12,16 +13,9 @@
 
 namespace {
 
-// The language library: "Language" when set, else the user's language; every variant of
-// primary language 0x0a shares one library.
 void LoadLanguageLibrary(LANGID userLanguage) {
     char name[32];
-    if (AppSettings.Language)
-        snprintf(name, sizeof name, "TvkRes%03x.dll", AppSettings.Language);
-    else if ((userLanguage & 0xFF) == 0x0a)
-        snprintf(name, sizeof name, "TvkRes%03x.dll", 10);
-    else
-        snprintf(name, sizeof name, "TvkRes%x.dll", userLanguage);
+    LanguageLibraryName(AppSettings.Language, userLanguage, name, sizeof name);
     // Only the program's own folder: a library found on the search path could be anyone's.
     char path[MAX_PATH];
     HMODULE library = nullptr;

@@ -12,7 +12,9 @@
 #include "app/startup.h"
 #include "app/users.h"
 #include "link/link.h"
+#include "process/printout.h"
 #include "process/process_files.h"
+#include "process/wizard_frame.h"
 #include "resources/app_ids.h"
 #include "setup/system_setup.h"
 
@@ -21,7 +23,6 @@ const char kProgramVersion[] = "2.03.25";
 // The readings of the last temperature request; the vacuum request answers from it. Written
 // only on the GUI thread, by that request.
 static f32 TemperatureSnapshot[15];
-WizardKeyProc WizardKeyProcs[4];
 
 void FormatMainTitle(char* title, int size) {
     char name[128];
@@ -166,6 +167,13 @@ void OnCommand(HWND hwnd, WPARAM wParam, LPARAM lParam) {
     case IDM_EXIT: SendMessageA(hwnd, WM_CLOSE, 0, 0); break;
     case IDM_RUN_CURRENT: SelectProcessAndRun(1); break;
     case IDM_RUN_SELECT_NEW: SelectProcessAndRun(2); break;
+    case IDM_PRINT_INSTRUCTIONS:
+        if (HasEditRights()) PrintProcessFile();
+        break;
+    case IDM_COPY_WINDOW:
+        if (u8* image = CaptureWindowDib(hwnd)) HandDibToClipboard(hwnd, image);
+        break;
+    case IDM_SAVE_WINDOW_IMAGE: SaveWindowImageAsJpeg(hwnd); break;
     case IDM_ABOUT:
         DialogBoxParamA(AppWindows.ResourceModule, MAKEINTRESOURCEA(IDD_ABOUT),
                         AppWindows.MainWindowHandle, AboutDlgProc, 0);

@@ -21,8 +21,3 @@ void FormatMainTitle(char* title, int size);
 void SetMainTitle(HWND hwnd);
 INT_PTR CALLBACK AboutDlgProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam);
 
-
-// Window procedures of the wizard windows, to which the main window passes navigation keys.
-// Each wizard registers its own; until then the keys get default processing.
-typedef LRESULT(CALLBACK* WizardKeyProc)(HWND, UINT, WPARAM, LPARAM);
-extern WizardKeyProc WizardKeyProcs[4];  // indexed by AppState.ActiveWizard (1 to 3)

@@ -17,6 +17,7 @@ enum : UINT {
     MsgWizardClosed = 1036,
     MsgNoCommPort = 1037,
     MsgBusy = 1038,
+    MsgFocusFirst = 1039,
     MsgGetJogDistance = 1040,
     MsgShowPanelControls = 1041,
     MsgHidePanelControls = 1042,

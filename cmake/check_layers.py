@@ -27,7 +27,8 @@ CORE = 'torvik_core'
 def main():
     root, map_path = sys.argv[1], sys.argv[2]
     below = {}        # layer -> the layers it is built on
-    folder_layer = {'app': 'torvik_base', 'resources': 'torvik_base'}
+    # platform/ holds our stand-ins for the platform's libraries, which sit beside the base.
+    folder_layer = {'app': 'torvik_base', 'resources': 'torvik_base', 'platform': 'torvik_base'}
     owner = {}        # repository path of a source -> its layer
     for line in open(map_path, encoding='utf-8'):
         parts = line.split(None, 2)

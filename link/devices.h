@@ -16,6 +16,8 @@ u32 ReadMessageStatus(u8* flags);
 u32 ReadStepperReply();
 // The tick thread's share of the reply hand-off: 1 when the status read failed, else 0.
 u32 PollStepperReply();
+// 1 once, when the outstanding line's reply is due (a move's estimated end, or at once).
+u32 StepperReplyDue();
 
 u32 InitStepper();
 u32 SetStepperSpeed(f32 speed);                 // 0 or 112

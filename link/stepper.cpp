@@ -1,5 +1,6 @@
 // The reflow-head stepper: its text lines through the controller and the reply hand-off to
 // the tick thread, drive set-up, speed, moves, position read-back and homing.
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
@@ -15,6 +16,20 @@ constexpr f32 kSlewHomeSpeed = 1.2f;
 constexpr u32 kSlewHomeLimitMs = 90000;
 constexpr f32 kCoarseStep = 0.005f;
 constexpr f32 kFineStep = 1.0f / 2048.0f;
+
+// When the reply of the outstanding line is due: the drive echoes a move when it has ended, and
+// everything else at once. The tick thread looks once at that time besides its own 100 ms.
+std::atomic<u32> gReplyDueTick;
+std::atomic<u32> gReplyDueArmed;
+
+u32 ReplyDueMs(const char* line, f32 vm) {
+    if (strncmp(line, "MOVR", 4) != 0) return 0;
+    const char* p = line + 4;
+    while (*p == ' ' || *p == '+' || *p == '-') ++p;
+    f32 d = ParseStepperPosition(reinterpret_cast<const u8*>(p), static_cast<u32>(strlen(p)));
+    if (d < 0.0f) d = -d;
+    return EstimateMoveTimeMs(d, vm);
+}
 
 // Waits for the tick thread to store the drive's next reply; 0 when boundMs pass first. The
 // waiting thread may own the main window (the start-up homing runs on it), and a report the
@@ -40,9 +55,11 @@ u32 WaitStepperReply(u32 boundMs) {
 // Hands the wait for the next reply to the tick thread. 1 with a reply in StepperReplyBuffer;
 // 101 when the link failed meanwhile or the window that runs the tick thread went away (a
 // wake without a reply); 0 after reporting a drive that did not answer within boundMs.
-u32 AwaitStepperReply(u32 boundMs) {
+u32 AwaitStepperReply(u32 boundMs, u32 dueMs) {
     // One line is outstanding at a time: a wake left from before belongs to no reply of this one.
     ResetEvent(LinkState.StepperReplyEvent);
+    gReplyDueTick.store(GetTickCount() + dueMs);
+    gReplyDueArmed.store(1);
     LinkState.StepperReplyPending.store(1);
     u32 woken = WaitStepperReply(boundMs);
     if (AppState.FatalError.load()) return LinkLostController;
@@ -54,6 +71,44 @@ u32 AwaitStepperReply(u32 boundMs) {
     if (LinkState.StepperReplyPending.load()) return LinkLostController;
     return 1;
 }
+
+// One stepper line is outstanding at a time: the reply hand-off has a single pending flag and
+// buffer, so a second line waits until the first has its reply. Held across both replies of
+// a position read. The wait serves sent messages, as the reply wait does, because the holder
+// may be waiting on a report that sends to this thread's window.
+HANDLE StepperLineLock() {
+    static HANDLE lock = CreateMutexA(NULL, FALSE, NULL);
+    return lock;
+}
+
+class StepperLine {
+public:
+    StepperLine() : held_(false) {
+        HANDLE lock = StepperLineLock();
+        if (!lock) return;
+        for (;;) {
+            DWORD r = MsgWaitForMultipleObjects(1, &lock, FALSE, INFINITE, QS_SENDMESSAGE);
+            if (r == WAIT_OBJECT_0 || r == WAIT_ABANDONED_0) {
+                held_ = true;
+                return;
+            }
+            if (r == WAIT_OBJECT_0 + 1) {
+                MSG msg;
+                PeekMessageA(&msg, NULL, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+                continue;
+            }
+            return;
+        }
+    }
+    ~StepperLine() {
+        if (held_) ReleaseMutex(StepperLineLock());
+    }
+    StepperLine(const StepperLine&) = delete;
+    StepperLine& operator=(const StepperLine&) = delete;
+
+private:
+    bool held_;
+};
 
 u32 AckFailureCode(u32 result) {
     switch (result) {
@@ -124,6 +179,13 @@ u32 ReadMessageStatus(u8* flags) {
 
 u32 ReadStepperReply() { return InnerExchange(16, nullptr, 0, StepperReplyBuffer, 0, 19); }
 
+u32 StepperReplyDue() {
+    if (!gReplyDueArmed.load()) return 0;
+    if (static_cast<i32>(GetTickCount() - gReplyDueTick.load()) < 0) return 0;
+    gReplyDueArmed.store(0);
+    return 1;
+}
+
 u32 PollStepperReply() {
     u8 flags = 0;
     if (!InnerExchangeOk(ReadMessageStatus(&flags))) {
@@ -148,6 +210,7 @@ u32 SendStepperCommand(const char* line) {
     memcpy(payload, line, length);
     payload[length] = 13;
 
+    StepperLine turn;
     if (!LinkBegin()) return LinkLostController;
     u8 ack[kReplyBufferSize];
     u32 result = ExchangeOnce(11, payload, static_cast<u8>(length + 1), ack);
@@ -157,7 +220,7 @@ u32 SendStepperCommand(const char* line) {
         return 0;
     }
 
-    u32 r = AwaitStepperReply(StepperReplyBoundMs(line, LinkState.StepperSpeed));
+    u32 r = AwaitStepperReply(StepperReplyBoundMs(line, LinkState.StepperSpeed), ReplyDueMs(line, LinkState.StepperSpeed));
     if (r != 1) return r;
     if (StepperEchoMatches(line, StepperReplyBuffer + 2, StepperReplyBuffer[1])) return 1;
     ReportError(2, 16);
@@ -243,9 +306,10 @@ u32 MoveReflowHead(u32 mode, f32 value) {
 }
 
 u32 ReadStepperPosition(f32* position) {
+    StepperLine turn;
     if (!InnerExchangeOk(SendStepperCommand("PRINT POS;"))) return LinkLostController;
     // The drive's second reply carries the position.
-    u32 r = AwaitStepperReply(StepperReplyBoundMs("PRINT POS;", LinkState.StepperSpeed));
+    u32 r = AwaitStepperReply(StepperReplyBoundMs("PRINT POS;", LinkState.StepperSpeed), 0);
     if (r != 1) return LinkLostController;
     *position = ParseStepperPosition(StepperReplyBuffer + 2, StepperReplyBuffer[1]);
     return LinkOk;

@@ -68,14 +68,4 @@ double ThermocoupleKToCelsius(float coldJunction, float millivolts) {
     return std::floor(t * 100.0 + 0.5) / 100.0;
 }
 
-double CelsiusToThermocoupleK(double coldJunction, double celsius) {
-    int row = 1;
-    while (row < kRows - 1 && kTable[row].celsius < celsius) ++row;
-    const Row& lo = kTable[row - 1];
-    const Row& hi = kTable[row];
-    double uv = lo.microvolts +
-                (celsius - lo.celsius) * (hi.microvolts - lo.microvolts) / (hi.celsius - lo.celsius);
-    return (uv - ColdJunctionMicrovolts(coldJunction)) / 1000.0;
-}
-
 }  // namespace typek

@@ -1,13 +1,34 @@
-// The motion service's worker threads.
+// The motion service's worker threads: the action thread that moves the head while the
+// station's Action buttons are held, the 100 ms tick that paces it and serves the link, and
+// the poll of the station's Next button.
 #include "process/motion_service.h"
 
+#include <cstdio>
+
 #include "link/devices.h"
+#include "link/io_codec.h"
 #include "link/link.h"
 #include "process/run_window.h"
 
 namespace {
 
 constexpr u32 kTickMs = 100;
+constexpr u32 kNextPollMs = 50;
+constexpr u32 kReplyLookMs = 2;
+constexpr u32 kStepPauseMs = 200;
+constexpr f32 kSlowSpeed = 0.15f;
+constexpr f32 kNormalSpeed = 1.5f;
+constexpr f32 kFineTravel = 2.25f;
+
+// Input numbers, as indexes into the 13 read at once.
+enum : int {
+    InHome = 0,
+    InEndOfTravel = 1,
+    InCameraHome = 3,
+    InSafety = 4,
+    InUp = 8,
+    InDown = 9,
+};
 
 // The digital-input wait that WaitForDigitalInput hands over: one look per tick, the
 // remaining time counted down in InputWaitResult.
@@ -32,14 +53,338 @@ void ServeInputWait() {
     SetEvent(LinkState.InputWaitEvent);
 }
 
+void DebugTime(const char* format, u32* last) {
+    u32 now = GetTickCount();
+    char line[96];
+    snprintf(line, sizeof line, format, now - AppState.StartupTick, now - *last);
+    *last = now;
+    OutputDebugStringA(line);
+}
+
+// The action thread's own state.
+u32 MoveUnderWay;
+u32 MoveStart;
+u32 SlewDirection;
+u32 MoveSerial;        // the request that started the move under way
+u32 SlowMoveUnderWay;  // the move under way runs at the slow speed
+std::atomic<u32> ServedSerial;
+
+// One pass of a request: its code, target and requester as read at the start of the tick.
+struct Pass {
+    u32 Code;
+    u32 Serial;
+    f32 Target;
+    HWND Requester;
+    u32 In[kDigitalInputCount];
+    bool Ended;   // the request was ended on this tick; nothing more is done for it
+};
+
+void Done(const Pass& p, u32 result, u32 finished) {
+    if (p.Requester) SendMessageA(p.Requester, MsgMotionDone, result, finished);
+}
+
+// The request is over: cleared only while it is still the current one, so that a request that
+// replaced it meanwhile lives on.
+void ClearRequest(Pass& p) {
+    u32 code = p.Code;
+    if (RunWizardState.MotionRequestSerial.load() == p.Serial)
+        RunWizardState.MotionRequestCode.compare_exchange_strong(code, 0);
+    p.Ended = true;
+}
+
+void ChangeCode(Pass& p, u32 to) {
+    u32 code = p.Code;
+    if (RunWizardState.MotionRequestSerial.load() == p.Serial &&
+        RunWizardState.MotionRequestCode.compare_exchange_strong(code, to))
+        p.Code = to;
+}
+
+u32 FinishedFlag(u32 code) {
+    switch (code) {
+    case 2: case 5: case 6: case 7: case 8: case 10: case 11: return 0;
+    default: return 1;
+    }
+}
+
+bool Read(Pass& p) {
+    u32 r = ReadDigitalInput(0, p.In);
+    if (r == LinkOk) return true;
+    Done(p, r, FinishedFlag(p.Code));
+    p.Ended = true;
+    return false;
+}
+
+bool Held(const Pass& p) { return p.In[InUp] == 1 || p.In[InDown] == 1; }
+
+f32 WithinTravel(f32 h) {
+    if (!(h > 0.0f)) return 0.0f;
+    return h > kHeadTravel ? kHeadTravel : h;
+}
+
+void Start(Pass& p, f32 height) {
+    u32 r = MoveReflowHead(3, WithinTravel(height));
+    if (r != LinkOk) Done(p, r, 1);
+    MoveUnderWay = 1;
+    MoveSerial = p.Serial;
+    MoveStart = GetTickCount();
+}
+
+void Stop(const Pass& p, u32 finished) {
+    u32 r = MoveReflowHead(4, 0.0f);
+    if (r != LinkOk) Done(p, r, finished);
+}
+
+bool Speed(Pass& p, f32 speed) {
+    u32 r = SetStepperSpeed(speed);
+    if (r == LinkOk) return true;
+    Done(p, r, 0);
+    p.Ended = true;
+    return false;
+}
+
+void Finish(Pass& p) {
+    ClearRequest(p);
+    Done(p, 0, 1);
+}
+
+// The head safety switch open: the head stops and goes home, and the request ends. Checked
+// before anything moves on a tick, and again with the latest inputs after.
+bool SafetyTripped(Pass& p) {
+    if (p.Ended || p.In[InSafety] != 0) return false;
+    u32 lParam = p.Code == 2 ? 0 : 1;
+    Stop(p, 0);
+    if (p.Code == 3 || p.Code == 4 || p.Code == 14 || SlowMoveUnderWay) SetStepperSpeed(kNormalSpeed);
+    SlowMoveUnderWay = 0;
+    u32 r = MoveReflowHead(3, 0.0f);
+    if (r != LinkOk) Done(p, r, 0);
+    MoveUnderWay = 0;
+    SlewDirection = 0;
+    ClearRequest(p);
+    Done(p, LinkSafetyOpen, lParam);
+    return true;
+}
+
+void StopOnRelease(Pass& p, bool normalSpeed) {
+    Stop(p, 1);
+    MoveUnderWay = 0;
+    if (normalSpeed) {
+        SlowMoveUnderWay = 0;
+        if (!Speed(p, kNormalSpeed)) return;
+    }
+    if (IsReflowHeadAt(p.Target)) Finish(p);
+    Read(p);
+}
+
+// Codes 1, 9, 12, 13: hold to move to the target.
+void HoldToTarget(Pass& p) {
+    bool interlock = p.Code == 12 || p.Code == 13;
+    bool byTime = p.Code == 9 || p.Code == 12;
+    bool held = Held(p);
+    bool slideAway = interlock && p.In[InCameraHome] == 1;
+    if (held && !MoveUnderWay && !slideAway) {
+        Start(p, p.Target);
+    } else if (MoveUnderWay && (!held || slideAway)) {
+        StopOnRelease(p, false);
+    } else if (byTime && held && MoveUnderWay && GetTickCount() - MoveStart > LinkState.MoveTimeEstimate) {
+        MoveReflowHead(4, 0.0f);
+        MoveUnderWay = 0;
+        Finish(p);
+    }
+}
+
+// Codes 3, 4, 14: coarse moves at the slow speed, up to home or down to the code's limit.
+void Coarse(Pass& p, f32 downTarget) {
+    bool held = Held(p);
+    if (p.In[InUp] == 1 && !MoveUnderWay) {
+        if (!Speed(p, kSlowSpeed)) return;
+        SlowMoveUnderWay = 1;
+        Start(p, 0.0f);
+    } else if (p.In[InDown] == 1 && !MoveUnderWay && (p.Code != 4 || LinkState.HeadPosition < 7.06f)) {
+        if (!Speed(p, kSlowSpeed)) return;
+        SlowMoveUnderWay = 1;
+        Start(p, downTarget);
+    } else if (!held && MoveUnderWay) {
+        StopOnRelease(p, true);
+    }
+}
+
+void Manual(Pass& p) {
+    bool slideHome = p.In[InCameraHome] == 0;
+    if (p.In[InUp] == 1 && !MoveUnderWay && slideHome) {
+        Start(p, 0.0f);
+    } else if (p.In[InDown] == 1 && !MoveUnderWay && slideHome) {
+        Start(p, 6.5f);
+    } else if (MoveUnderWay && (!Held(p) || !slideHome)) {
+        Stop(p, 1);
+        MoveUnderWay = 0;
+        Read(p);
+    }
+}
+
+void Slew(Pass& p) {
+    bool held = Held(p);
+    u32 r = LinkOk;
+    if (p.In[InUp] == 1 && SlewDirection == 0 && p.In[InHome] == 1) {
+        SlewDirection = 1;
+        MoveSerial = p.Serial;
+        r = MoveReflowHead(5, kSlowSpeed);
+    } else if (p.In[InDown] == 1 && SlewDirection == 0 && p.In[InEndOfTravel] == 1) {
+        SlewDirection = 2;
+        MoveSerial = p.Serial;
+        r = MoveReflowHead(6, kSlowSpeed);
+    } else if ((!held && SlewDirection != 0) || (SlewDirection == 1 && p.In[InHome] == 0) ||
+               (SlewDirection == 2 && p.In[InEndOfTravel] == 0)) {
+        SlewDirection = 0;
+        Stop(p, 0);
+    }
+    if (r != LinkOk) Done(p, r, 0);
+}
+
+u32 JogDistanceMils(const Pass& p) {
+    return p.Requester ? static_cast<u32>(SendMessageA(p.Requester, MsgGetJogDistance, 0, 0)) : 0;
+}
+
+void StepMove(Pass& p, u32 mode, f32 d, bool slow) {
+    if (slow && !Speed(p, kSlowSpeed)) return;
+    u32 r = MoveReflowHead(mode, d);
+    if (r != LinkOk) Done(p, r, 0);
+    if (slow && !Speed(p, kNormalSpeed)) return;
+    Sleep(kStepPauseMs);
+}
+
+// Codes 10 and 11: a jog step on every tick while a button is held.
+void Fine(Pass& p, bool slow) {
+    if (p.In[InUp] == 1 && p.In[InHome] == 1) {
+        StepMove(p, 0, JogDistanceMils(p) / 1000.0f, slow);
+    } else if (p.In[InDown] == 1 && p.In[InEndOfTravel] == 1) {
+        f32 d = JogDistanceMils(p) / 1000.0f;
+        if (slow || LinkState.HeadPosition + d < kFineTravel) StepMove(p, 1, d, slow);
+    }
+}
+
+// Codes 5 to 8: one step by the target, then the matching jog request.
+void OneStep(Pass& p) {
+    bool slow = p.Code == 5 || p.Code == 7;
+    bool up = p.Code == 5 || p.Code == 6;
+    f32 limit = slow ? kHeadTravel : kFineTravel;
+    if (up ? p.In[InHome] == 1 : (p.In[InEndOfTravel] == 1 && LinkState.HeadPosition + p.Target < limit))
+        StepMove(p, up ? 0 : 1, p.Target, slow);
+    if (p.Ended) return;
+    ChangeCode(p, slow ? 10 : 11);
+    if (slow) Read(p);
+}
+
+void RunHandler(Pass& p) {
+    switch (p.Code) {
+    case 1: case 9: case 12: case 13: HoldToTarget(p); break;
+    case 2: Slew(p); break;
+    case 3: Coarse(p, kFineTravel); break;
+    case 4: Coarse(p, 7.06f); break;
+    case 14: Coarse(p, kHeadTravel); break;
+    case 15: Manual(p); break;
+    case 10: Fine(p, true); break;
+    case 11: Fine(p, false); break;
+    case 5: case 6: case 7: case 8: OneStep(p); break;
+    default: break;
+    }
+}
+
+// A move or slew whose request was cleared or replaced is stopped: no move may go on without
+// the request that owns it, and the position is read back from the drive.
+void StopOrphanedMove(u32 code, u32 serial) {
+    if (!MoveUnderWay && !SlewDirection) return;
+    if (code != 0 && serial == MoveSerial) return;
+    MoveReflowHead(4, 0.0f);
+    if (SlowMoveUnderWay) SetStepperSpeed(kNormalSpeed);
+    SlowMoveUnderWay = 0;
+    MoveUnderWay = 0;
+    SlewDirection = 0;
+}
+
+void ActionPass() {
+    Pass p = {};
+    p.Serial = RunWizardState.MotionRequestSerial.load();
+    p.Code = RunWizardState.MotionRequestCode.load();
+    p.Target = RunWizardState.MotionTarget.load();
+    p.Requester = RunWizardState.MotionRequester.load();
+    ServedSerial.store(p.Serial);
+    StopOrphanedMove(p.Code, p.Serial);
+    if (p.Code == 0 || p.Code > 15) return;
+    if (AppState.RunControl.load() == 2) {
+        u32 r = LinkOk;
+        if (MoveUnderWay || SlewDirection) {
+            r = MoveReflowHead(4, 0.0f);
+            SlewDirection = 0;
+        }
+        if (SlowMoveUnderWay) SetStepperSpeed(kNormalSpeed);
+        SlowMoveUnderWay = 0;
+        MoveUnderWay = 0;
+        if (p.Code == 1 || p.Code == 2 || p.Code == 9 || p.Code == 12 || p.Code == 13) Done(p, r, 1);
+        ClearRequest(p);
+        return;
+    }
+    if (!Read(p)) return;
+    if (SafetyTripped(p)) return;
+    RunHandler(p);
+    SafetyTripped(p);
+}
+
 }  // namespace
 
-DWORD WINAPI TickThread(LPVOID) {
+void ClearServedMotionRequest() {
+    if (RunWizardState.MotionRequestSerial.load() == ServedSerial.load()) RunWizardState.MotionRequestCode.store(0);
+}
+
+DWORD WINAPI ActionThread(LPVOID) {
+    u32 last = GetTickCount();
     while (RunWizardState.ThreadsRunning.load()) {
-        SetEvent(RunWizardState.TickEvent);
-        ServeInputWait();
-        if (LinkState.StepperReplyPending.load()) PollStepperReply();
-        Sleep(kTickMs);
+        DebugTime("Action1 - Time %u  Pause %u\n", &last);
+        WaitForSingleObject(RunWizardState.TickEvent, INFINITE);
+        if (!RunWizardState.ThreadsRunning.load()) break;
+        ActionPass();
+        DebugTime("Action2 - Time %u  Pause %u\n", &last);
+    }
+    return 0;
+}
+
+DWORD WINAPI TickThread(LPVOID) {
+    u32 nextTick = GetTickCount();
+    while (RunWizardState.ThreadsRunning.load()) {
+        u32 now = GetTickCount();
+        if (static_cast<i32>(now - nextTick) >= 0) {
+            SetEvent(RunWizardState.TickEvent);
+            ServeInputWait();
+            if (LinkState.StepperReplyPending.load()) PollStepperReply();
+            nextTick += kTickMs;
+            // Behind by more than a tick (a long exchange): the pace restarts from now.
+            if (static_cast<i32>(GetTickCount() - nextTick) >= static_cast<i32>(kTickMs)) nextTick = GetTickCount() + kTickMs;
+        } else if (AppState.ActiveWizard.load() != 0 && LinkState.StepperReplyPending.load() && StepperReplyDue()) {
+            // While a wizard moves the head, a line's reply is looked for when it is due, not
+            // only at the next tick: a short move would otherwise wait most of a tick for its
+            // echo. The start-up homing keeps the tick's pace: the camera's start-up wait after
+            // it counts on the time the homing takes.
+            PollStepperReply();
+        }
+        Sleep(kReplyLookMs);
+    }
+    return 0;
+}
+
+DWORD WINAPI HWEnterThread(LPVOID) {
+    u32 last = GetTickCount();
+    u32 lastNextButton = 1;
+    while (RunWizardState.ThreadsRunning.load()) {
+        DebugTime("HWEnter1 - Time %u  Pause %u\n", &last);
+        if (AppState.ActiveWizard > 0) {
+            u32 value = 0;
+            if (ReadDigitalInput(12, &value) == LinkOk) {
+                if (value == 1 && lastNextButton == 0 && AppWindows.MainWindowHandle)
+                    SendMessageA(AppWindows.MainWindowHandle, WM_KEYDOWN, VK_RETURN, 0);
+                lastNextButton = value;
+            }
+        }
+        DebugTime("HWEnter2 - Time %u  Pause %u\n", &last);
+        Sleep(kNextPollMs);
     }
     return 0;
 }

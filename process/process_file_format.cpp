@@ -88,8 +88,8 @@ ProcessFileResult ParseProcessFile(const u8* data, size_t size, ProcessRecord* p
     RepairProfileStep(process->StepTable, tail->PreheaterType);
     TerminateTexts(process);
     if (ProcessFileSize(version) == 0) return ProcessFileResult::UnknownVersion;
+    // Bytes after the version's tail are a later version's business: read past, not refused.
     if (!complete) return ProcessFileResult::Short;
-    if (size > ProcessFileSize(version)) return ProcessFileResult::Long;
     return ProcessFileResult::Ok;
 }
 

@@ -23,7 +23,6 @@ struct ProcessFileTail {
 enum class ProcessFileResult : u32 {
     Ok,
     Short,            // header, steps or tail shorter than the version needs
-    Long,             // bytes beyond the version's tail
     UnknownVersion,   // Version not 0, 1 or 2
 };
 
@@ -35,6 +34,7 @@ size_t ProcessFileSize(u32 version);
 // Fields that the file does not supply stay zero in process; the tail's defaults follow the
 // version. The profile step's zones 0-4 are repaired, and texts are terminated within
 // their fields. Whatever the result, process and tail are filled as far as the file goes.
+// Bytes after the version's tail, as a later version may write, are ignored.
 ProcessFileResult ParseProcessFile(const u8* data, size_t size, ProcessRecord* process,
                                    ProcessFileTail* tail);
 

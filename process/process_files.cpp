@@ -35,30 +35,47 @@ void BuildProcessSaveDialog(OPENFILENAMEA* d, HWND owner, char* path, u32 size) 
     d->Flags = OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
 }
 
-u32 ReadProcessFile(const char* path, ProcessHeader* header, ProcessStep* steps) {
-    auto bytes = std::make_unique<u8[]>(ProcessFileMaxSize + 1);
+namespace {
+
+// Reads and parses a process file into process; the tail's settings go to *tail, which holds
+// the live values when called. 0 after the reports of a failed read.
+u32 ReadProcessFileInto(const char* path, ProcessRecord* process, ProcessFileTail* tail) {
+    // No more than the longest tail this version knows; what a later version adds is left unread.
+    auto bytes = std::make_unique<u8[]>(ProcessFileMaxSize);
     size_t size = 0;
-    DiskResult disk = ReadDiskFile(path, bytes.get(), ProcessFileMaxSize + 1, &size);
+    DiskResult disk = ReadDiskFile(path, bytes.get(), ProcessFileMaxSize, &size);
     if (disk == DiskResult::CannotOpen) {
         ReportError(8, 1);
         return 0;
     }
-    // Parsed into a copy: a file that does not read completely leaves the process in memory
-    // and the live settings as they were.
-    auto process = std::make_unique<ProcessRecord>();
-    ProcessFileTail tail = {AppState.PreheaterType, AppSettings.PuffTime, AppSettings.PrehSurrSetPoint};
-    ProcessFileResult result = ParseProcessFile(bytes.get(), size, process.get(), &tail);
+    ProcessFileResult result = ParseProcessFile(bytes.get(), size, process, tail);
     if (disk == DiskResult::Ok && result == ProcessFileResult::UnknownVersion) ReportError(9, 5);
     if (disk != DiskResult::Ok || result != ProcessFileResult::Ok) {
         ReportError(8, 1);
         return 0;
     }
+    return 1;
+}
+
+}  // namespace
+
+u32 ReadProcessFile(const char* path, ProcessHeader* header, ProcessStep* steps) {
+    // Parsed into a copy: a file that does not read completely leaves the process in memory
+    // and the live settings as they were.
+    auto process = std::make_unique<ProcessRecord>();
+    ProcessFileTail tail = {AppState.PreheaterType, AppSettings.PuffTime, AppSettings.PrehSurrSetPoint};
+    if (!ReadProcessFileInto(path, process.get(), &tail)) return 0;
     memcpy(header, &process->Header, sizeof *header);
     memcpy(steps, process->StepTable, sizeof process->StepTable);
     AppState.PreheaterType = tail.PreheaterType;
     AppSettings.PuffTime = tail.PuffTime;
     AppSettings.PrehSurrSetPoint = tail.PrehSurrSetPoint;
     return 1;
+}
+
+u32 ReadProcessFileCopy(const char* path, ProcessRecord* process) {
+    ProcessFileTail tail = {AppState.PreheaterType, AppSettings.PuffTime, AppSettings.PrehSurrSetPoint};
+    return ReadProcessFileInto(path, process, &tail);
 }
 
 // path without its extension, with ".pdf": the instruction document that belongs to it.

@@ -10,6 +10,8 @@
 // changes unless the whole file reads: a failure reports File Error 1 (after System Error 5
 // for an unknown version) and returns 0.
 u32 ReadProcessFile(const char* path, ProcessHeader* header, ProcessStep* steps);
+// As ReadProcessFile, into a record of the caller's own; the live settings are left alone.
+u32 ReadProcessFileCopy(const char* path, ProcessRecord* process);
 
 // The open dialog with path's text as the initial name; reads the chosen file into
 // CurrentProcess and shows its instruction document. 0 when cancelled or not read.

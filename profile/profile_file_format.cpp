@@ -26,7 +26,8 @@ static void ForEachBlock(Contents& c, Visit visit) {
 }
 
 ProfileFileResult ParseProfileFile(const u8* data, size_t size, ProfileFileContents* contents) {
-    if (size != ProfileFileSize) return ProfileFileResult::WrongSize;
+    // A later version may keep more after the last block; only a short file is refused.
+    if (size < ProfileFileSize) return ProfileFileResult::Short;
     ForEachBlock(*contents, [data](size_t at, void* field, size_t n) { memcpy(field, data + at, n); });
     TerminateHeaderTexts(&contents->Header);
     for (CurveOption& c : contents->Curves) TerminateField(c.Name, sizeof c.Name);

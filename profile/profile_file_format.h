@@ -41,11 +41,12 @@ struct ProfileFileContents {
 
 enum class ProfileFileResult : u32 {
     Ok,
-    WrongSize,   // shorter or longer than a profile file
+    Short,   // shorter than a profile file
 };
 
-// Parses a file of exactly ProfileFileSize bytes into contents, terminates its texts and
-// repairs zones 0-4 (preheater selection 0 becomes large, a negative preheat setpoint 25).
+// Parses the first ProfileFileSize bytes of a file into contents (bytes after them, as a later
+// version may write, are ignored), terminates its texts and repairs zones 0-4 (preheater
+// selection 0 becomes large, a negative preheat setpoint 25). A shorter file is refused, and
 // contents is left untouched unless the result is Ok.
 ProfileFileResult ParseProfileFile(const u8* data, size_t size, ProfileFileContents* contents);
 

@@ -29,9 +29,10 @@ u32 ReadProfileFile(ProfileWindowState* state, char* fileTitle, u32 fileTitleSiz
     OPENFILENAMEA dialog;
     BuildProfileDialog(&dialog, AppWindows.MainWindowHandle, path, sizeof path, fileTitle, fileTitleSize, 0);
     if (!GetOpenFileNameA(&dialog)) return 0;
-    auto bytes = std::make_unique<u8[]>(ProfileFileSize + 1);
+    // The blocks this version knows; anything a later version keeps after them is left unread.
+    auto bytes = std::make_unique<u8[]>(ProfileFileSize);
     size_t size = 0;
-    DiskResult disk = ReadDiskFile(path, bytes.get(), ProfileFileSize + 1, &size);
+    DiskResult disk = ReadDiskFile(path, bytes.get(), ProfileFileSize, &size);
     if (disk == DiskResult::CannotOpen) return 0;
     auto c = std::make_unique<ProfileFileContents>();
     if (disk != DiskResult::Ok || ParseProfileFile(bytes.get(), size, c.get()) != ProfileFileResult::Ok) {

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "link/frame_codec.h"
-#include "link/type_k.h"
+#include "sim/check_byte.h"
 #include "sim/text.h"
+#include "sim/type_k.h"
 
 namespace sim {
 namespace {
@@ -33,7 +33,7 @@ std::vector<uint8_t> Ack(const uint8_t* data = nullptr, size_t n = 0) {
     r[0] = 0x06;
     r[1] = static_cast<uint8_t>(n);
     if (n) std::memcpy(&r[2], data, n);
-    r[n + 2] = frame::CheckByte(r.data(), n + 2);
+    r[n + 2] = CheckByte(r.data(), n + 2);
     return r;
 }
 
@@ -221,7 +221,7 @@ void Station::Frame(const std::vector<uint8_t>& f, double now, double due) {
     const int port = options_.controllerPort;
     const uint8_t op = f[0];
     const uint8_t n = f[1];
-    if (!frame::SumsToZero(f.data(), f.size())) {
+    if (!SumsToZero(f.data(), f.size())) {
         LogFrame(port, "in", f.data(), f.size(), op, "bad check byte", now);
         if (!silent_) QueueReply(Refusal(kBadCheck), op, "refused EB: bad check byte", due);
         return;
@@ -331,7 +331,7 @@ Station::Result Station::AnalogReply(double now) {
     std::string meaning = Format("analog: cj %.2f", v[0]);
     for (int ch = 1; ch <= 5; ++ch) {
         meaning += Format(", tc%d %.2f C", ch, v[ch]);
-        v[ch] = static_cast<float>(typek::CelsiusToThermocoupleK(v[0], v[ch]));
+        v[ch] = static_cast<float>(TypeKReadingMillivolts(v[ch], v[0]));
     }
     meaning += Format(", head %.2f, large %.2f, small %.2f, overtemp %.2f, vacuum %.1f", v[7], v[6],
                       v[11], v[8], v[9]);

@@ -4,6 +4,19 @@ add_library(torvik_e2e_support STATIC ${E2E_DIR}/e2e_program.cpp)
 target_include_directories(torvik_e2e_support PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(torvik_e2e_support PUBLIC torvik_ui_driver torvik_wintest_support torvik_core user32 advapi32)
 
+# The program, its language library and Main.251 beside the scenarios, to be copied per run.
+# Copied whenever one of them changes, not only when a scenario relinks: a change to the
+# product alone must not leave the scenarios testing the old program.
+set(E2E_PROGRAM_FILES ${CMAKE_BINARY_DIR}/Torvik.exe ${CMAKE_BINARY_DIR}/TvkRes409.dll
+    ${CMAKE_BINARY_DIR}/Main.251)
+add_custom_command(OUTPUT ${E2E_PROGRAM_FILES}
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:Torvik> $<TARGET_FILE:TvkRes409>
+          ${CMAKE_SOURCE_DIR}/station/Main.251 ${CMAKE_BINARY_DIR}
+  COMMAND ${CMAKE_COMMAND} -E touch ${E2E_PROGRAM_FILES}
+  DEPENDS Torvik TvkRes409 ${CMAKE_SOURCE_DIR}/station/Main.251
+  VERBATIM)
+add_custom_target(e2e_program_files ALL DEPENDS ${E2E_PROGRAM_FILES})
+
 # e2e_scenario(name SOURCES ... [SIM_ARGS ...] [DESKTOP WxH]): one executable, one simulator,
 # one prefix; DESKTOP runs the scenario and the program in a Wine virtual desktop.
 function(e2e_scenario name)
@@ -14,11 +27,7 @@ function(e2e_scenario name)
   endif()
   add_executable(${name} ${S_SOURCES})
   target_link_libraries(${name} PRIVATE torvik_e2e_support gtest_main)
-  add_dependencies(${name} Torvik TvkRes409)
-  # The program, its language library and Main.251 beside the scenario, to be copied per run.
-  add_custom_command(TARGET ${name} POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:Torvik> $<TARGET_FILE:TvkRes409>
-            ${CMAKE_SOURCE_DIR}/station/Main.251 $<TARGET_FILE_DIR:${name}>)
+  add_dependencies(${name} e2e_program_files)
   add_test(NAME ${name}
     COMMAND ${TORVIK_TOOLS}/with-station --sim ${TORVIK_HOST_BUILD}/sim/stationsim ${S_SIM_ARGS}
             -- ${TORVIK_TOOLS}/wine-run ${_desktop} $<TARGET_FILE:${name}>)
@@ -31,6 +40,10 @@ e2e_scenario(e2e_discovery SOURCES ${E2E_DIR}/e2e_discovery_test.cpp
              SIM_ARGS --controller-port 3 --silent-port 1)
 e2e_scenario(e2e_restart SOURCES ${E2E_DIR}/e2e_restart_test.cpp SIM_ARGS --program-running --head 3.0)
 e2e_scenario(e2e_station SOURCES ${E2E_DIR}/e2e_station_test.cpp)
+target_compile_definitions(e2e_station PRIVATE TORVIK_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures")
+e2e_scenario(e2e_mainwindow SOURCES ${E2E_DIR}/e2e_mainwindow_test.cpp)
+target_compile_definitions(e2e_mainwindow PRIVATE TORVIK_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures")
+target_link_libraries(e2e_mainwindow PRIVATE psapi)
 e2e_scenario(e2e_notfound SOURCES ${E2E_DIR}/e2e_notfound_test.cpp
              SIM_ARGS --controller-port 4 --silent-port 1 --silent-port 2)
 e2e_scenario(e2e_files SOURCES ${E2E_DIR}/e2e_files_test.cpp)

@@ -8,17 +8,10 @@
 
 namespace {
 
-// A path of the build as Wine shows it on drive Z:.
-std::string ZPath(std::string unixPath) {
-    for (char& c : unixPath)
-        if (c == '/') c = '\\';
-    return "Z:" + unixPath;
-}
-
 // The file's whole text once it holds mark, or "" after timeoutMs.
 std::string WaitForFileWith(const std::string& path, const char* mark, DWORD timeoutMs) {
     std::string text;
-    WaitUntil([&] { text = ReadWholeFile(path); return text.find(mark) != std::string::npos; }, timeoutMs);
+    WaitUntil([&] { return TryReadWholeFile(path, &text) && text.find(mark) != std::string::npos; }, timeoutMs);
     return text.find(mark) != std::string::npos ? text : "";
 }
 
@@ -40,7 +33,7 @@ std::string DescribeControls(HWND dialog) {
 TEST(Files, OpenFromTheMenuStartsInTheStartFolderAndTheViewerGetsTheKeptStartup) {
     ForgetSettings();
     ASSERT_TRUE(RunOnceToHomeScreen("files-first"));
-    const std::string viewer = ZPath(TORVIK_VIEWER_RECORDER);
+    const std::string viewer = WinePath(TORVIK_VIEWER_RECORDER);
     ASSERT_TRUE(WriteSetting("InstructionViewer", viewer.c_str(), static_cast<DWORD>(viewer.size() + 1)));
 
     // The start folder holds the job and its instructions; the name typed has no folder, so the
@@ -49,7 +42,7 @@ TEST(Files, OpenFromTheMenuStartsInTheStartFolderAndTheViewerGetsTheKeptStartup)
     const std::string start = "C:\\torvik\\start folder";
     CreateDirectoryA(start.c_str(), nullptr);
     ASSERT_TRUE(WriteWholeFile(start + "\\Start Job.torvik",
-                               ReadWholeFile(ZPath(TORVIK_FIXTURES_DIR) + "\\process_v2.torvik")));
+                               ReadWholeFile(WinePath(TORVIK_FIXTURES_DIR) + "\\process_v2.torvik")));
     ASSERT_TRUE(WriteWholeFile(start + "\\Start Job.pdf", "%PDF-1.4"));
     const std::string argsLog = start + "\\viewer.log";
     const std::string startupLog = start + "\\viewer-startup.log";

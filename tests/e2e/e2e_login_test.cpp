@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "app/user_file.h"
+#include "app/types.h"
 #include "tests/e2e/e2e_program.h"
 #include "tests/tools/win/sim_control.h"
 #include "tests/tools/win/transcript.h"
@@ -15,20 +15,6 @@ namespace {
 const char kWrongPassword[] = "The password entered is not correct.  Try again.";
 const int kLoginEdit = 1277;
 const int kPasswordEdit = 1278;
-
-// A user list with one engineer whose password is an old clear entry, as the program still
-// accepts from earlier installations.
-std::string UserFileWithEngineer(const char* login, const char* password) {
-    static UserFileContents contents;
-    contents = {};
-    contents.Count = 1;
-    std::strcpy(contents.Entries[0].Login, login);
-    std::strcpy(contents.Entries[0].Password, password);
-    contents.Entries[0].Level = 1;
-    u8 image[UserFileSize];
-    FormatUserFile(contents, image);
-    return std::string(reinterpret_cast<const char*>(image), sizeof image);
-}
 
 class Login : public ::testing::Test {
 protected:

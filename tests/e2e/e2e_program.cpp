@@ -2,6 +2,9 @@
 #include "tests/e2e/e2e_program.h"
 
 #include <cstdio>
+#include <cstring>
+
+#include "app/user_file.h"
 
 namespace {
 
@@ -27,6 +30,7 @@ TorvikProgram::TorvikProgram(const std::string& scenario) {
     CopyInto(build + "\\Torvik.exe", FilePath("Torvik.exe"));
     CopyInto(build + "\\TvkRes409.dll", FilePath("TvkRes409.dll"));
     CopyInto(build + "\\Main.251", FilePath("Main.251"));
+    CopyInto(build + "\\hcwtvwnd.dll", FilePath("hcwtvwnd.dll"));
 }
 
 TorvikProgram::~TorvikProgram() {
@@ -91,24 +95,6 @@ std::string DescribeBoxes(DWORD pid) {
     return text.empty() ? "no box" : text;
 }
 
-std::string ReadWholeFile(const std::string& path) {
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f) return std::string();
-    std::string text;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-    fclose(f);
-    return text;
-}
-
-bool WriteWholeFile(const std::string& path, const std::string& bytes) {
-    FILE* f = fopen(path.c_str(), "wb");
-    if (!f) return false;
-    bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return fclose(f) == 0 && ok;
-}
-
 bool FileExists(const std::string& path) {
     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
@@ -119,9 +105,6 @@ size_t CountOf(const std::string& text, const std::string& needle) {
     return n;
 }
 
-namespace {
-const char kSettingsKey[] = "SOFTWARE\\Quenmark\\Torvik";
-}
 
 std::vector<std::string> StepperLines(const std::vector<TranscriptLine>& frames) {
     std::vector<std::string> out;
@@ -130,28 +113,16 @@ std::vector<std::string> StepperLines(const std::vector<TranscriptLine>& frames)
     return out;
 }
 
-void ForgetSettings() {
-    RegDeleteTreeA(HKEY_LOCAL_MACHINE, kSettingsKey);
-}
-
-bool WriteSetting(const char* name, const void* data, DWORD size) {
-    HKEY key;
-    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kSettingsKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                        nullptr) != ERROR_SUCCESS)
-        return false;
-    bool ok = RegSetValueExA(key, name, 0, REG_BINARY, static_cast<const BYTE*>(data), size) == ERROR_SUCCESS;
-    RegCloseKey(key);
-    return ok;
-}
-
-bool ReadSetting(const char* name, std::string* bytes) {
-    char buffer[1024];
-    DWORD size = sizeof buffer;
-    if (RegGetValueA(HKEY_LOCAL_MACHINE, kSettingsKey, name, RRF_RT_ANY, nullptr, buffer, &size) !=
-        ERROR_SUCCESS)
-        return false;
-    bytes->assign(buffer, size);
-    return true;
+std::string UserFileWithEngineer(const char* login, const char* password) {
+    static UserFileContents contents;
+    contents = {};
+    contents.Count = 1;
+    strcpy(contents.Entries[0].Login, login);
+    strcpy(contents.Entries[0].Password, password);
+    contents.Entries[0].Level = 1;
+    u8 image[UserFileSize];
+    FormatUserFile(contents, image);
+    return std::string(reinterpret_cast<const char*>(image), sizeof image);
 }
 
 bool ExitFromMenu(TorvikProgram& program, DWORD timeoutMs) {

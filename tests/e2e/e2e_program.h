@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "tests/tools/files.h"
+#include "tests/tools/win/settings_registry.h"
 #include "tests/tools/win/transcript.h"
 #include "tests/tools/win/ui_driver.h"
 
@@ -22,6 +24,8 @@ public:
     // path), with the start-up information given, or a plain one.
     bool Start(const char* workingFolder = "C:\\", const STARTUPINFOA* startup = nullptr);
     DWORD Pid() const { return pid_; }
+    // The process, with the rights its creator has (memory, modules, exit code).
+    HANDLE Process() const { return process_.hProcess; }
     // True when the process has ended within timeoutMs; its exit code then in *code.
     bool WaitForExit(DWORD timeoutMs, DWORD* code = nullptr);
     void Kill();
@@ -41,11 +45,6 @@ private:
 // The boxes the process shows, as "caption: text" lines, for failure messages.
 std::string DescribeBoxes(DWORD pid);
 
-// The whole text of a file, "" when it cannot be read.
-std::string ReadWholeFile(const std::string& path);
-
-// Writes a whole file; false when it cannot be written.
-bool WriteWholeFile(const std::string& path, const std::string& bytes);
 bool FileExists(const std::string& path);
 // How often needle stands in text.
 size_t CountOf(const std::string& text, const std::string& needle);
@@ -53,11 +52,10 @@ size_t CountOf(const std::string& text, const std::string& needle);
 // The stepper lines among the requests of a transcript, as sent ("MOVR -0.050000").
 std::vector<std::string> StepperLines(const std::vector<TranscriptLine>& frames);
 
-// Deletes the program's settings key, as on a machine where Torvik never ran.
-void ForgetSettings();
-// A value of the program's settings key, as the program stores it (binary); false when missing.
-bool WriteSetting(const char* name, const void* data, DWORD size);
-bool ReadSetting(const char* name, std::string* bytes);
+
+// A user list with one engineer whose password is an old clear entry, as the program still
+// accepts from earlier installations.
+std::string UserFileWithEngineer(const char* login, const char* password);
 
 // Starts the program in a fresh folder, waits for the home screen (no box) and closes it from
 // the menu, so that the settings of a first run exist. False when any of that fails.

@@ -17,15 +17,6 @@ size_t IndexOf(const std::vector<TranscriptLine>& frames, const std::string& hex
     return frames.size();
 }
 
-// Homing leaves the head 0.05 in above the switch's closing point with the counter at 0.
-void ExpectHeadHomed() {
-    std::string head = SimCommand("get head");
-    double height = 9, counter = 9;
-    ASSERT_EQ(std::sscanf(head.c_str(), "ok height=%lf counter=%lf", &height, &counter), 2) << head;
-    EXPECT_EQ(counter, 0.0) << head;
-    EXPECT_NEAR(height, -0.05, 0.002) << head;
-}
-
 TEST(Restart, RunningControllerIsResetThenLoadedAndTheHeadHomedFromMidTravel) {
     ForgetSettings();
     TorvikProgram program("restart");
@@ -67,7 +58,7 @@ TEST(Restart, RunningControllerIsResetThenLoadedAndTheHeadHomedFromMidTravel) {
     EXPECT_LT(down, up);
     EXPECT_LT(up, offset);
     EXPECT_EQ(offset + 1, zero);
-    ExpectHeadHomed();
+    ExpectSimHeadHomed();
 
     // The waits the start-up must make: the login and station timers (100 + 150 ms), two port
     // opens (1000 ms each), the reset (600 + 600 ms), and the camera's 6.5 s from its power-on
@@ -110,7 +101,7 @@ TEST(Restart, CloseDuringHomingWaitsForTheEndOfTheStartUp) {
     std::vector<std::string> stepper = StepperLines(FramesOf(TranscriptSince("homing"), "in"));
     ASSERT_FALSE(stepper.empty());
     EXPECT_NE(std::find(stepper.begin(), stepper.end(), "POS=0.0"), stepper.end());
-    ExpectHeadHomed();
+    ExpectSimHeadHomed();
     // The whole start-up ran: the camera got its zoom before the close was taken.
     bool zoomed = false;
     for (const TranscriptLine& l : FramesOf(TranscriptSince("homing"), "in"))

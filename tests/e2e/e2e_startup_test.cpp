@@ -50,11 +50,7 @@ TEST(Startup, FirstRunWithoutLoginReachesHomeScreen) {
     auto at = [&](const char* line) { return std::find(stepper.begin(), stepper.end(), line) - stepper.begin(); };
     EXPECT_LT(at("MOVR +0.005000"), at("MOVR -0.000488"));
     EXPECT_EQ(at("MOVR -0.050000") + 1, at("POS=0.0"));
-    std::string head = SimCommand("get head");
-    double height = 9, counter = 9;
-    ASSERT_EQ(std::sscanf(head.c_str(), "ok height=%lf counter=%lf", &height, &counter), 2) << head;
-    EXPECT_EQ(counter, 0.0) << head;
-    EXPECT_NEAR(height, -0.05, 0.002) << head;
+    ExpectSimHeadHomed();
 
     // The log (a text file: CR LF) has the launch and the login of the unknown user.
     std::string log = ReadWholeFile(program.FilePath("Tvk.log"));

@@ -6,12 +6,12 @@
 #include <cstdio>
 
 #include "tests/e2e/e2e_program.h"
+#include "tests/tools/win/migration_file.h"
 #include "tests/tools/win/sim_control.h"
 #include "tests/tools/win/transcript.h"
 
 namespace {
 
-const char kMigrationFile[] = "C:\\winnt\\tvk_migr.ini";
 const char kAdvice[] = "Please see the Troubleshooting Section of the Operator's Manual.";
 
 std::string Hex(const std::string& bytes) {
@@ -40,17 +40,7 @@ bool StartToHomeScreen(TorvikProgram& program, DWORD timeoutMs) {
 
 TEST(Station, MigrationFileIsAppliedSavedAndDeleted) {
     ForgetSettings();
-    CreateDirectoryA("C:\\winnt", nullptr);
-    ASSERT_TRUE(WriteWholeFile(kMigrationFile,
-                               "[Loops]\r\n"
-                               "RefHeat=2.5 0.35\r\n"
-                               "LowFlow=40,45\r\n"
-                               "MedFlow=60\r\n"
-                               "HighFlow=80\r\n"
-                               "ReflowZoneK=10,20,30,40\r\n"
-                               "PreHeat=0.5,0.2\r\n"
-                               "PreFlow=70\r\n"
-                               "PreheatZoneK=-5,0,5,10\r\n"));
+    ASSERT_TRUE(WriteMigrationFile(FullMigration()));
     ASSERT_TRUE(SimOk(SimCommand("mark migration")));
     TorvikProgram program("migration");
     // The imported blower delay (10 s) is waited out once at the end of the loop download.
@@ -71,14 +61,14 @@ TEST(Station, MigrationFileIsAppliedSavedAndDeleted) {
     std::string hw;
     ASSERT_TRUE(ReadSetting("Hardware", &hw));
     EXPECT_EQ(Hex(hw),
-              "00 14 0A 05 19 23 28 3C 50 28 3C 50 0A 14 1E 28 05 14 46 FB 00 05 0A E2 E2 E2 E2 E2 00 00 00 00");
+              "00 14 0A 05 19 23 28 3C 50 28 3C 50 0A 14 1E 28 05 14 4B FB 05 F6 0A E2 E2 E2 E2 E2 00 00 00 00");
     EXPECT_EQ(SimCommand("get hw"), "ok " + Hex(hw));
     std::vector<TranscriptLine> saved;
     for (const TranscriptLine& l : frames)
         if (l.Op == 19) saved.push_back(l);
     ASSERT_EQ(saved.size(), 1u);
     EXPECT_NE(saved[0].Hex.find(Hex(hw)), std::string::npos) << saved[0].Hex;
-    EXPECT_FALSE(FileExists(kMigrationFile)) << "the migration file is still there";
+    EXPECT_FALSE(MigrationFileThere()) << "the migration file is still there";
 
     ASSERT_TRUE(ExitFromMenu(program, 15000));
 }

@@ -1,5 +1,6 @@
 // Fuzzes the process-file parser and the writer behind it: any bytes must parse without a
-// fault, give a result that matches their size and version, and a read that succeeds must
+// fault, give a result that matches their size and version (bytes after the version's tail are
+// a later version's and ignored), and a read that succeeds must
 // write back and read again to the same record.
 #include <cstdlib>
 #include <cstring>
@@ -14,10 +15,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const ProcessStep& s : First.StepTable)
         if (s.Prompt[sizeof s.Prompt - 1] && !memchr(s.Prompt, 0, sizeof s.Prompt)) abort();
     if (r != ProcessFileResult::Ok) {
-        if (size >= 6 && ProcessFileSize(First.Header.Version) == size) abort();
+        const size_t needed = ProcessFileSize(First.Header.Version);
+        if (size >= 6 && needed && size >= needed) abort();
         return 0;
     }
-    if (size != ProcessFileSize(First.Header.Version)) abort();
+    if (size < ProcessFileSize(First.Header.Version)) abort();
     static u8 out[ProcessFileMaxSize];
     First.Header.Version = ProcessFileVersion;
     size_t n = BuildProcessFile(First, tail.PuffTime, tail.PrehSurrSetPoint, out);

@@ -1,6 +1,6 @@
-// Fuzzes the profile-file parser: a file of the wrong size leaves the contents untouched,
-// one of the right size parses with terminated names and repaired zones and writes back
-// to the same bytes once repaired.
+// Fuzzes the profile-file parser: a short file leaves the contents untouched, one of the full
+// size or longer (a later version's) parses with terminated names and repaired zones and writes
+// back to the same bytes once repaired.
 #include <cstdlib>
 #include <cstring>
 
@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     memset(&Contents, 0x5A, sizeof Contents);
     memset(&Untouched, 0x5A, sizeof Untouched);
     if (ParseProfileFile(data, size, &Contents) != ProfileFileResult::Ok) {
-        if (size == ProfileFileSize || memcmp(&Contents, &Untouched, sizeof Contents) != 0) abort();
+        if (size >= ProfileFileSize || memcmp(&Contents, &Untouched, sizeof Contents) != 0) abort();
         return 0;
     }
     for (const CurveOption& c : Contents.Curves)

@@ -4,6 +4,8 @@
 //   uidriver wait-startup SECONDS   ends 0 when the start-up has ended (home screen or a box),
 //                                   printing "home" or "box: CAPTION: TEXT"; 1 after SECONDS
 //   uidriver windows                lists the top-level windows of every process
+//   uidriver wait-shown CLASS SECONDS  ends 0 once a child window of that class in the main
+//                                   window is shown; 1 after SECONDS
 //   uidriver command ID             posts the menu command ID to the program's main window
 //   uidriver file-dialog SECONDS    ends 0 when a file dialog is open, printing its caption and
 //                                   the folder it shows; 1 after SECONDS
@@ -79,6 +81,17 @@ int main(int argc, char** argv) {
                    w.Visible ? " visible" : "");
         return 0;
     }
+    if (argc >= 4 && strcmp(argv[1], "wait-shown") == 0) {
+        bool shown = WaitUntil(
+            [&] {
+                HWND main = FindTop(0, "TorvikWindowClass");
+                HWND child = main ? FindWindowExA(main, nullptr, argv[2], nullptr) : nullptr;
+                return child && IsShown(child);
+            },
+            static_cast<DWORD>(atoi(argv[3])) * 1000);
+        printf(shown ? "shown\n" : "timeout\n");
+        return shown ? 0 : 1;
+    }
     if (argc >= 3 && strcmp(argv[1], "command") == 0) {
         HWND main = FindTop(0, "TorvikWindowClass");
         if (!main || !PostMessageA(main, WM_COMMAND, MAKEWPARAM(atoi(argv[2]), 0), 0)) {
@@ -100,6 +113,6 @@ int main(int argc, char** argv) {
         printf("file dialog: %s: %s\n", WindowText(dialog).c_str(), folder.c_str());
         return folder.empty() ? 1 : 0;
     }
-    fprintf(stderr, "usage: uidriver wait-startup SECONDS | windows | command ID | file-dialog SECONDS\n");
+    fprintf(stderr, "usage: uidriver wait-startup SECONDS | windows | command ID | file-dialog SECONDS | wait-shown CLASS SECONDS\n");
     return 2;
 }

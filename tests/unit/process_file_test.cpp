@@ -72,6 +72,14 @@ TEST(ProcessFile, FieldsSitAtTheirOffsets) {
     EXPECT_EQ(p.process->StepTable[3].Use, 0u);
 }
 
+TEST(ProcessFile, ALaterVersionsLongerFileReadsAsItsOwnVersion) {
+    Parsed plain = Parse(ReadFixture("process_v2.torvik"));
+    Parsed later = Parse(ReadFixture("process_v2_long.torvik"));
+    ASSERT_EQ(plain.result, ProcessFileResult::Ok);
+    EXPECT_EQ(later.result, ProcessFileResult::Ok);
+    EXPECT_EQ(memcmp(later.process.get(), plain.process.get(), sizeof(ProcessRecord)), 0);
+}
+
 TEST(ProcessFile, VersionTailsAndTheirDefaults) {
     const std::vector<uint8_t> v2 = ReadFixture("process_v2.torvik");
     const std::vector<uint8_t> v1 = ReadFixture("process_v1.torvik");
@@ -94,8 +102,9 @@ TEST(ProcessFile, VersionTailsAndTheirDefaults) {
         {"v2 cut inside the steps", cut(v2, 5000), ProcessFileResult::Short, {0, 500, 500}},
         {"v7", ReadFixture("process_v7.torvik"), ProcessFileResult::UnknownVersion, {0, 500, 500}},
         {"v7 cut short", cut(ReadFixture("process_v7.torvik"), 100), ProcessFileResult::UnknownVersion, {0, 500, 500}},
-        {"v2 with bytes after the tail", grow(v2, 4), ProcessFileResult::Long, {1, 750, 280}},
-        {"v0 with a byte after the steps", grow(ReadFixture("process_v0.torvik"), 1), ProcessFileResult::Long, {0, 111, 222}},
+        // A later version's bytes after the tail are read past.
+        {"v2 written by a later version", ReadFixture("process_v2_long.torvik"), ProcessFileResult::Ok, {1, 750, 280}},
+        {"v0 with a byte after the steps", grow(ReadFixture("process_v0.torvik"), 1), ProcessFileResult::Ok, {0, 111, 222}},
         {"empty file", {}, ProcessFileResult::Short, {0, 111, 222}},
     };
     for (const Case& c : cases) {

@@ -74,22 +74,36 @@ TEST(ProfileFile, ExportThenImportGivesTheSameBytes) {
     EXPECT_EQ(rewritten, written);
 }
 
-TEST(ProfileFile, WrongSizesAreRefusedAndLeaveTheContentsAlone) {
+TEST(ProfileFile, ShortFilesAreRefusedAndLeaveTheContentsAlone) {
     const std::vector<uint8_t> full = ReadFixture("profile_export.profile");
-    const size_t sizes[] = {0, 1, 364, 77323, 77325, 154648};
+    const size_t sizes[] = {0, 1, 364, 77323};
     for (size_t size : sizes) {
         SCOPED_TRACE(size);
         std::vector<uint8_t> bytes(full);
         bytes.resize(size, 0xEE);
         ProfileFileResult r;
         auto c = Parse(bytes, &r);
-        EXPECT_EQ(r, ProfileFileResult::WrongSize);
+        EXPECT_EQ(r, ProfileFileResult::Short);
         const u8* raw = reinterpret_cast<const u8*>(c.get());
         EXPECT_TRUE(std::all_of(raw, raw + sizeof *c, [](u8 b) { return b == 0x5A; }));
     }
     ProfileFileResult r;
     Parse(ReadFixture("profile_short.profile"), &r);
-    EXPECT_EQ(r, ProfileFileResult::WrongSize);
+    EXPECT_EQ(r, ProfileFileResult::Short);
+}
+
+TEST(ProfileFile, ALaterVersionsLongerFileReadsItsBlocksAndIgnoresTheRest) {
+    ProfileFileResult r;
+    auto plain = Parse(ReadFixture("profile_export.profile"), &r);
+    ASSERT_EQ(r, ProfileFileResult::Ok);
+    std::vector<uint8_t> twice = ReadFixture("profile_export.profile");
+    twice.resize(2 * ProfileFileSize, 0xEE);
+    for (const std::vector<uint8_t>& bytes : {ReadFixture("profile_long.profile"), twice}) {
+        SCOPED_TRACE(bytes.size());
+        auto later = Parse(bytes, &r);
+        EXPECT_EQ(r, ProfileFileResult::Ok);
+        EXPECT_EQ(memcmp(later.get(), plain.get(), sizeof *plain), 0);
+    }
 }
 
 TEST(ProfileFile, UnterminatedNamesAreEndedInsideTheirField) {

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "link/type_k.h"
+#include "sim/type_k.h"
 #include "sim_rig.h"
 
 namespace {
@@ -142,7 +142,8 @@ TEST(SimCamera, PowerOnStartAndCommandMessages) {
     EXPECT_EQ(rig.Request(14)[2] & 2, 0);
 }
 
-// Reads op 5 the way the program does: the thermocouples through the type K conversion.
+// Reads op 5 as a real station's voltages would read: the thermocouples back to degrees through
+// the reference functions, with the cold junction's own voltage added.
 std::vector<double> Readings(SimRig& rig) {
     Bytes r = rig.Request(5);
     EXPECT_EQ(r.size(), 68u);
@@ -151,7 +152,7 @@ std::vector<double> Readings(SimRig& rig) {
     float f[16];
     std::memcpy(f, &r[3], sizeof f);
     for (int ch = 0; ch < 16; ++ch) v[ch] = f[ch];
-    for (int ch = 1; ch <= 5; ++ch) v[ch] = typek::ThermocoupleKToCelsius(f[0], f[ch]);
+    for (int ch = 1; ch <= 5; ++ch) v[ch] = sim::TypeKCelsius(f[ch] + sim::TypeKMillivolts(f[0]));
     return v;
 }
 
@@ -179,15 +180,16 @@ TEST(SimThermal, HeatersNeedAirAndThermocouplesConvertBack) {
     std::vector<double> v = Readings(rig);
     EXPECT_NEAR(v[0], 24.0, 1.0);
     EXPECT_NEAR(v[7], 250.0, 2.0);
-    EXPECT_NEAR(v[1], rig.station.thermal().tc[0], 0.011);
-    EXPECT_NEAR(v[3], rig.station.thermal().tc[2], 0.011);
+    // The inverse reference functions are good to 0.06 degree.
+    EXPECT_NEAR(v[1], rig.station.thermal().tc[0], 0.06);
+    EXPECT_NEAR(v[3], rig.station.thermal().tc[2], 0.06);
     EXPECT_GT(v[1], 240.0);
     EXPECT_LT(v[3], v[1] - 20.0);  // the calibration thermocouple sits below the head
     EXPECT_NEAR(v[6], 24.0, 0.5);  // the preheaters were not asked for heat
 
     // A thermocouple fixed by the control command comes back as that temperature.
     rig.Control("temp 2 123.45");
-    EXPECT_NEAR(Readings(rig)[2], 123.45, 0.011);
+    EXPECT_NEAR(Readings(rig)[2], 123.45, 0.06);
 
     rig.Request(10, {3, 0x00, 0x00, 0x96, 0xC3});  // -300: heater off
     rig.Wait(30.0);

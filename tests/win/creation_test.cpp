@@ -60,32 +60,35 @@ HWND CreateRunWindow() {
 
 TEST_F(CreationTest, TheRunWindowMakesItsEventsBeforeItsThreadAndFailsWholeWhenOneCannotBeMade) {
     ASSERT_EQ(RegisterRunWindowClass(GetModuleHandleA(NULL)), 1u);
-    // The tick thread signals the stepper reply event from its first tick: both events first.
+    // The tick thread signals the stepper reply event from its first tick: every event first.
+    const std::vector<std::string> all = {"event", "event", "event", "event", "event",
+                                          "thread", "thread", "thread", "thread"};
     HWND window = CreateRunWindow();
     ASSERT_NE(window, (HWND)NULL);
-    EXPECT_EQ(gCalls, (std::vector<std::string>{"event", "event", "thread"}));
+    EXPECT_EQ(gCalls, all);
     EXPECT_EQ(RunWizardState.ThreadsRunning.load(), 1u);
     DestroyWindow(window);
     ExpectNoBox();
 
     struct Case {
         size_t failAt;
-        std::vector<std::string> calls;
+        bool eventsClosed;   // a thread already started keeps the events it waits on
     };
     const Case cases[] = {
-        {1, {"event"}},                     // the tick event
-        {2, {"event", "event"}},            // the stepper reply event
-        {3, {"event", "event", "thread"}},  // the tick thread
+        {1, true},   // the first event
+        {4, true},   // the stepper reply event
+        {6, true},   // the first thread
+        {7, false},  // the second thread
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.failAt);
         SetUp();
         gFailAt = c.failAt;
         EXPECT_EQ(CreateRunWindow(), (HWND)NULL);
-        EXPECT_EQ(gCalls, c.calls);
+        EXPECT_EQ(gCalls, std::vector<std::string>(all.begin(), all.begin() + c.failAt));
         EXPECT_EQ(RunWizardState.ThreadsRunning.load(), 0u);
-        EXPECT_EQ(RunWizardState.TickEvent, (HANDLE)NULL);
-        EXPECT_EQ(LinkState.StepperReplyEvent, (HANDLE)NULL);
+        EXPECT_EQ(RunWizardState.TickEvent == NULL, c.eventsClosed);
+        EXPECT_EQ(LinkState.StepperReplyEvent == NULL, c.eventsClosed);
         EXPECT_EQ(LastCreationError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
         ExpectFatalClose(kCriticalOutOfMemory);
     }

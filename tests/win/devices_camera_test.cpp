@@ -1,7 +1,7 @@
 // The camera against the simulated one: start-up after power-on with the set-up packets and
 // the registry's white balance and aperture, the power guard, error and silent cameras, lamps.
 #include "tests/win/devices_fixture.h"
-#include "tests/win/station_registry.h"
+#include "tests/tools/win/settings_registry.h"
 
 namespace {
 
@@ -37,8 +37,8 @@ protected:
 
 TEST_F(CameraTest, StartUpSendsTheSetUpPacketsAfterTheGuardThenTheZoom) {
     const u8 whiteBalance = 2, aperture = 10;
-    ASSERT_TRUE(RawWrite("WhiteBalance", &whiteBalance, 1));
-    ASSERT_TRUE(RawWrite("Aperature", &aperture, 1));
+    ASSERT_TRUE(WriteSetting("WhiteBalance", &whiteBalance, 1));
+    ASSERT_TRUE(WriteSetting("Aperature", &aperture, 1));
     ASSERT_EQ(CameraPowerOn(), 1u);
     EXPECT_EQ(SimCommand("get outputs"), "ok 00 04 00");
     // Switching off 3 s after the power-on is ignored: the camera is starting.
@@ -72,10 +72,10 @@ TEST_F(CameraTest, StartUpSendsTheSetUpPacketsAfterTheGuardThenTheZoom) {
 TEST_F(CameraTest, ApertureFromTheRegistryIsCappedAtFifteen) {
     struct { u8 stored; const char* iris; } cases[] = {{0, "81 01 04 4B 00 00 00 0F FF"}, {17, "81 01 04 4B 00 00 00 0F FF"}};
     const u8 whiteBalance = 0;
-    ASSERT_TRUE(RawWrite("WhiteBalance", &whiteBalance, 1));
+    ASSERT_TRUE(WriteSetting("WhiteBalance", &whiteBalance, 1));
     PowerOnAndWaitForStart();
     for (auto& c : cases) {
-        ASSERT_TRUE(RawWrite("Aperature", &c.stored, 1));
+        ASSERT_TRUE(WriteSetting("Aperature", &c.stored, 1));
         // Each start-up needs a fresh network change: off and on again.
         LastCameraPowerOn = 0;
         ASSERT_EQ(SetCameraPower(0), 1u);

@@ -53,12 +53,7 @@ std::vector<std::string> DevicesTest::StepperReplies() { return MeaningsAfter(Re
 
 std::vector<std::string> DevicesTest::CameraPackets() { return MeaningsAfter(Requests(), 13, "camera: "); }
 
-double DevicesTest::HeadValue(const std::string& name) {
-    std::string reply = SimCommand("get head");
-    size_t at = reply.find(name + "=");
-    if (at == std::string::npos) return -999.0;
-    return std::atof(reply.c_str() + at + name.size() + 1);
-}
+double DevicesTest::HeadValue(const std::string& name) { return SimHeadValue(name); }
 
 void DevicesTest::ExpectReports(const std::vector<std::string>& texts) {
     ASSERT_TRUE(WaitForBoxes(texts.size(), 5000)) << DescribeBoxes(RecordedBoxes());

@@ -11,11 +11,10 @@ class HomingTest : public DevicesTest {};
 
 // The end every homing converges to: 0.05 in above the switch's closing point (to within one
 // fine step), the drive's counter and HeadPosition at 0.0.
-void ExpectHomed(DevicesTest* t, double height, double counter) {
-    EXPECT_NEAR(height, -0.05, 1.0 / 2048 + 1e-4);
-    EXPECT_NEAR(counter, 0.0, 1e-6);
+// The drive where homing leaves it, and the program's own idea of the height.
+void ExpectHomed() {
+    ExpectSimHeadHomed();
     EXPECT_FLOAT_EQ(LinkState.HeadPosition, 0.0f);
-    (void)t;
 }
 
 // A short move's time in the drive's model (ACCL 20, below cruising speed).
@@ -26,7 +25,7 @@ TEST_F(HomingTest, FromMidTravelTheHeadSlewsUpAndConverges) {
     DWORD start = GetTickCount();
     EXPECT_EQ(HomeReflowHead(), 1u);
     double took = (GetTickCount() - start) / 1000.0;
-    ExpectHomed(this, HeadValue("height"), HeadValue("counter"));
+    ExpectHomed();
 
     std::vector<std::string> lines = StepperLines();
     ASSERT_GE(lines.size(), 14u);
@@ -59,7 +58,7 @@ TEST_F(HomingTest, FromMidTravelTheHeadSlewsUpAndConverges) {
 TEST_F(HomingTest, FromHomeNoSlewAndTheShortRehomingConvergesToo) {
     ASSERT_TRUE(SimOk(SimCommand("set head 0.0")));
     EXPECT_EQ(HomeReflowHead(), 1u);
-    ExpectHomed(this, HeadValue("height"), HeadValue("counter"));
+    ExpectHomed();
     std::vector<std::string> lines = StepperLines();
     EXPECT_EQ(CountOf(lines, "SLEW -1.200000"), 0u);
     ASSERT_GE(lines.size(), 9u);
@@ -68,7 +67,7 @@ TEST_F(HomingTest, FromHomeNoSlewAndTheShortRehomingConvergesToo) {
     // From where the homing left the head.
     SimCommand("mark rehome");
     EXPECT_EQ(RehomeReflowHead(), 1u);
-    ExpectHomed(this, HeadValue("height"), HeadValue("counter"));
+    ExpectHomed();
     std::vector<TranscriptLine> requests = FramesOf(TranscriptSince("rehome"), "in");
     ASSERT_FALSE(requests.empty());
     EXPECT_EQ(requests[0].Meaning, "stepper: MOVR +0.050000");

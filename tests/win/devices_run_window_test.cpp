@@ -34,45 +34,62 @@ TEST_F(RunWindowTest, CreationStartsTheThreadsWithTheLinkWordsCleared) {
     EXPECT_FLOAT_EQ(RunWizardState.MotionTarget.load(), 0.0f);
     EXPECT_NE(LinkState.StepperReplyEvent, (HANDLE)NULL);
     ASSERT_NE(RunWizardState.TickEvent, (HANDLE)NULL);
-    // Ten ticks a second.
-    WaitForSingleObject(RunWizardState.TickEvent, 300);
+    // Ten ticks a second. The action thread waits on the same auto-reset event, so the pace
+    // shows in the tick thread's own count-down of a digital-input wait: 1000 ms is ten ticks.
     DWORD start = GetTickCount();
-    int ticks = 0;
-    while (GetTickCount() - start < 1000)
-        if (WaitForSingleObject(RunWizardState.TickEvent, 300) == WAIT_OBJECT_0) ++ticks;
-    EXPECT_GE(ticks, 8);
-    EXPECT_LE(ticks, 12);
+    EXPECT_EQ(WaitForDigitalInput(10, 1, 1000), 105u);
+    DWORD took = GetTickCount() - start;
+    EXPECT_GE(took, 800u);
+    EXPECT_LE(took, 1300u);
 }
 
-DWORD WINAPI PressUpLater(LPVOID) {
-    Sleep(400);
+// True once the tick thread has taken over a wait of waitMs for this input and counted at least
+// two ticks of it down, within timeoutMs.
+bool TickThreadServes(u32 input, u32 waitMs, DWORD timeoutMs) {
+    DWORD start = GetTickCount();
+    while (GetTickCount() - start < timeoutMs) {
+        if (LinkState.InputWaitInput.load() == input && LinkState.InputWaitResult.load() <= waitMs - 200) return true;
+        Sleep(5);
+    }
+    return false;
+}
+
+std::atomic<DWORD> gPressedAt{0};
+DWORD WINAPI PressUpOnceWaiting(LPVOID) {
+    // Pressed only while the wait is on the tick thread: the wait cannot have ended by itself.
+    if (!TickThreadServes(9, 3000, 3000)) return 1;
+    gPressedAt = GetTickCount();
     SimCommand("press up");
     return 0;
 }
 
 TEST_F(RunWindowTest, TheTickThreadEndsDigitalInputWaits) {
-    HANDLE presser = CreateThread(NULL, 0, PressUpLater, NULL, 0, NULL);
-    DWORD start = GetTickCount();
+    gPressedAt = 0;
+    HANDLE presser = CreateThread(NULL, 0, PressUpOnceWaiting, NULL, 0, NULL);
     EXPECT_EQ(WaitForDigitalInput(9, 1, 3000), 0u);
-    DWORD took = GetTickCount() - start;
-    EXPECT_GE(took, 350u);
-    EXPECT_LT(took, 1200u);
-    WaitForSingleObject(presser, 5000);
+    DWORD ended = GetTickCount();
+    ASSERT_EQ(WaitForSingleObject(presser, 5000), WAIT_OBJECT_0);
+    DWORD code = 9;
+    GetExitCodeThread(presser, &code);
     CloseHandle(presser);
+    EXPECT_EQ(code, 0u) << "the tick thread never took the wait over";
+    ASSERT_NE(gPressedAt.load(), 0u);
+    // Ended by the press, within a few ticks of it.
+    EXPECT_LT(ended - gPressedAt.load(), 800u);
     SimCommand("release up");
 
     // Not pressed: 105 once the time has been counted down in ticks.
-    start = GetTickCount();
+    DWORD start = GetTickCount();
     EXPECT_EQ(WaitForDigitalInput(10, 1, 500), 105u);
-    took = GetTickCount() - start;
+    DWORD took = GetTickCount() - start;
     EXPECT_GE(took, 400u);
     EXPECT_LT(took, 1500u);
     EXPECT_EQ(LinkState.InputWaitInput.load(), 0u);
     ExpectNoBox();
 }
 
-DWORD WINAPI DropInputReadsLater(LPVOID) {
-    Sleep(400);
+DWORD WINAPI DropInputReadsOnceWaiting(LPVOID) {
+    if (!TickThreadServes(10, 30000, 3000)) return 1;
     SimCommand("fault drop 2 op=6");
     return 0;
 }
@@ -80,7 +97,7 @@ DWORD WINAPI DropInputReadsLater(LPVOID) {
 TEST_F(RunWindowTest, AFailedReadOnTheTickThreadEndsAWaitOnTheMainWindowsThread) {
     // The tick thread's reads fail while this thread, which owns the main window, waits; the
     // fatal report sends to that window, so the wait must handle it and end with 101.
-    HANDLE dropper = CreateThread(NULL, 0, DropInputReadsLater, NULL, 0, NULL);
+    HANDLE dropper = CreateThread(NULL, 0, DropInputReadsOnceWaiting, NULL, 0, NULL);
     EXPECT_EQ(WaitForDigitalInput(10, 1, 30000), 101u);
     WaitForSingleObject(dropper, 5000);
     CloseHandle(dropper);
@@ -109,7 +126,6 @@ TEST_F(RunWindowTest, DestructionEndsTheThreadsAndWakesAWaitingLineWithoutARepor
     // Destroy while the line waits on a thread of its own.
     HANDLE t = CreateThread(NULL, 0, [](LPVOID p) -> DWORD { SendQueuedMove(p); return 0; }, &line, 0, NULL);
     ASSERT_TRUE(PumpUntil([] { return LinkState.StepperReplyPending.load() == 1; }, 3000));
-    PumpUntil([] { return false; }, 300);
     DestroyWindow(AppWindows.RunWindowHandle);
     AppWindows.RunWindowHandle = NULL;
     bool finished = PumpUntil([&] { return WaitForSingleObject(t, 0) == WAIT_OBJECT_0; }, 2000);
@@ -117,9 +133,8 @@ TEST_F(RunWindowTest, DestructionEndsTheThreadsAndWakesAWaitingLineWithoutARepor
     if (finished) CloseHandle(t);
     EXPECT_EQ(line.Result, 101u);
     EXPECT_EQ(RunWizardState.ThreadsRunning.load(), 0u);
-    // The tick thread has ended: no more ticks.
-    Sleep(300);
-    while (WaitForSingleObject(RunWizardState.TickEvent, 0) == WAIT_OBJECT_0) {}
+    // The tick thread has ended: once a tick in flight has come, no more ticks.
+    for (int i = 0; i < 20 && WaitForSingleObject(RunWizardState.TickEvent, 150) == WAIT_OBJECT_0; ++i) {}
     EXPECT_EQ(WaitForSingleObject(RunWizardState.TickEvent, 500), static_cast<DWORD>(WAIT_TIMEOUT));
     ExpectNoBox();
     SimCommand("restart");

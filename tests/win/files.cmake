@@ -4,6 +4,7 @@ add_executable(files_viewer_recorder ${CMAKE_CURRENT_LIST_DIR}/files_viewer_reco
 foreach(_t dialog errors viewer)
   torvik_win_test(files_${_t}_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/files_${_t}_test.cpp ${CMAKE_CURRENT_LIST_DIR}/files_dialog_driver.cpp
+    LIBS torvik_ui_driver
     RESOURCES ${CMAKE_SOURCE_DIR}/resources/torvik.rc
     TIMEOUT 180)
   target_compile_definitions(files_${_t}_test PRIVATE ${_files_fixtures})

@@ -4,24 +4,12 @@
 #include <cstdio>
 
 namespace {
-struct Search {
-    HWND Except;
-    bool BoxesOnly;
-    HWND Found;
-};
-
-BOOL CALLBACK FindDialog(HWND window, LPARAM param) {
-    Search* s = reinterpret_cast<Search*>(param);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(window, &pid);
-    char cls[16];
-    if (pid == GetCurrentProcessId() && window != s->Except && IsWindowVisible(window) &&
-        GetClassNameA(window, cls, sizeof cls) && lstrcmpA(cls, "#32770") == 0 &&
-        !(s->BoxesOnly && GetDlgItem(window, 0x470))) {
-        s->Found = window;
-        return FALSE;
-    }
-    return TRUE;
+// A visible dialog of this process other than except; with boxesOnly, no file dialog (those
+// list their file types).
+HWND FindDialog(HWND except, bool boxesOnly) {
+    for (const UiBox& b : OpenBoxes(GetCurrentProcessId()))
+        if (b.Handle != except && !(boxesOnly && GetDlgItem(b.Handle, 0x470))) return b.Handle;
+    return nullptr;
 }
 
 std::string TextOf(HWND window) {
@@ -30,28 +18,25 @@ std::string TextOf(HWND window) {
     return text;
 }
 
-// The name field: the combo box of newer dialogs (its edit inside) or the plain edit.
-HWND NameField(HWND dialog) {
-    if (HWND combo = GetDlgItem(dialog, 0x47c)) {
-        if (HWND edit = FindWindowExA(combo, nullptr, "Edit", nullptr)) return edit;
-        return combo;
-    }
-    return GetDlgItem(dialog, 0x480);
+// A dialog has finished its WM_INITDIALOG, and filled its controls, once its thread takes the
+// next message sent to it; a file dialog then also lists its file types.
+bool Settled(HWND dialog) {
+    DWORD_PTR ignored;
+    if (!SendMessageTimeoutA(dialog, WM_NULL, 0, 0, SMTO_NORMAL, 200, &ignored)) return false;
+    HWND types = GetDlgItem(dialog, 0x470);
+    return !types || SendMessageA(types, CB_GETCOUNT, 0, 0) > 0;
 }
 }  // namespace
 
 static HWND WaitFor(DWORD timeoutMs, HWND except, bool boxesOnly) {
-    DWORD start = GetTickCount();
-    do {
-        Search s = {except, boxesOnly, nullptr};
-        EnumWindows(FindDialog, reinterpret_cast<LPARAM>(&s));
-        if (s.Found) {
-            Sleep(100);   // let it finish WM_INITDIALOG and fill its controls
-            return s.Found;
-        }
-        Sleep(timeoutMs < 20 ? timeoutMs : 20);
-    } while (GetTickCount() - start < timeoutMs);
-    return nullptr;
+    HWND found = nullptr;
+    bool settled = WaitUntil(
+        [&] {
+            found = FindDialog(except, boxesOnly);
+            return found && WaitUntil([&] { return !IsWindow(found) || Settled(found); }, 5000) && IsWindow(found);
+        },
+        timeoutMs);
+    return settled ? found : nullptr;
 }
 
 HWND WaitForDialog(DWORD timeoutMs, HWND except) { return WaitFor(timeoutMs, except, false); }
@@ -65,7 +50,7 @@ SeenDialog DescribeFileDialog(HWND dialog) {
     if (types && SendMessageA(types, CB_GETLBTEXTLEN, 0, 0) < static_cast<LRESULT>(sizeof item))
         SendMessageA(types, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(item));
     d.Filter = item;
-    d.FileName = TextOf(NameField(dialog));
+    d.FileName = TextOf(FileNameField(dialog));
     d.Owner = GetWindow(dialog, GW_OWNER);
     HWND readOnly = GetDlgItem(dialog, 0x410);
     d.ReadOnlyBoxShown = readOnly && IsWindowVisible(readOnly);
@@ -74,20 +59,8 @@ SeenDialog DescribeFileDialog(HWND dialog) {
 
 std::string BoxText(HWND box) { return TextOf(GetDlgItem(box, 0xFFFF)); }
 
-void AcceptFileDialog(HWND dialog, const std::string& name) {
-    SendMessageA(NameField(dialog), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()));
-    PressButton(dialog, IDOK);
-}
-
 void PressButton(HWND dialog, int id) {
     PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
-}
-
-std::string WinePath(const std::string& unixPath) {
-    std::string p = "Z:" + unixPath;
-    for (char& c : p)
-        if (c == '/') c = '\\';
-    return p;
 }
 
 std::string MakeScratchFolder(const char* name) {
@@ -97,24 +70,6 @@ std::string MakeScratchFolder(const char* name) {
                          std::to_string(GetTickCount());
     CreateDirectoryA(folder.c_str(), nullptr);
     return folder;
-}
-
-std::string ReadWholeFile(const std::string& path) {
-    std::string bytes;
-    if (FILE* f = fopen(path.c_str(), "rb")) {
-        char chunk[4096];
-        size_t n;
-        while ((n = fread(chunk, 1, sizeof chunk, f)) > 0) bytes.append(chunk, n);
-        fclose(f);
-    }
-    return bytes;
-}
-
-void WriteWholeFile(const std::string& path, const std::string& bytes) {
-    if (FILE* f = fopen(path.c_str(), "wb")) {
-        fwrite(bytes.data(), 1, bytes.size(), f);
-        fclose(f);
-    }
 }
 
 std::vector<SeenBox> AnswerBoxesUntil(const std::atomic<bool>& done, DWORD limitMs) {

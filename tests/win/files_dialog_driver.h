@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/tools/files.h"
+#include "tests/tools/win/ui_driver.h"
+
 struct SeenDialog {
     HWND Window = nullptr;
     std::string Caption;
@@ -26,20 +29,11 @@ SeenDialog DescribeFileDialog(HWND dialog);
 // The text of a message box (its static text).
 std::string BoxText(HWND box);
 
-// Types name into the file name field and presses OK.
-void AcceptFileDialog(HWND dialog, const std::string& name);
-
 // Presses a button (IDOK, IDCANCEL, IDYES, IDNO) of a dialog or box.
 void PressButton(HWND dialog, int id);
 
-// Unix path from the build, as Wine shows it on drive Z:.
-std::string WinePath(const std::string& unixPath);
-
 // A new empty folder under the temp folder; its path ends without a separator.
 std::string MakeScratchFolder(const char* name);
-
-std::string ReadWholeFile(const std::string& path);
-void WriteWholeFile(const std::string& path, const std::string& bytes);
 
 struct SeenBox {
     std::string Caption;

@@ -15,8 +15,6 @@
 
 namespace {
 
-std::string Fixture(const char* name) { return WinePath(TORVIK_FIXTURES_DIR) + "\\" + name; }
-
 // Runs script on a helper thread while call shows its dialog on this one.
 template <typename Call, typename Script>
 u32 WithDialog(Call call, Script script) {
@@ -80,7 +78,7 @@ TEST(FileDialogs, RecordsCarryFiltersExtensionsAndFlags) {
 
 TEST(FileDialogs, ProcessSaveAndOpenThroughTheDialogs) {
     const std::string folder = MakeScratchFolder("dialogs");
-    ASSERT_EQ(ReadProcessFile(Fixture("process_v2.torvik").c_str(), &CurrentProcess.Header, CurrentProcess.StepTable), 1u);
+    ASSERT_EQ(ReadProcessFile(FixturePath("process_v2.torvik").c_str(), &CurrentProcess.Header, CurrentProcess.StepTable), 1u);
     const ProcessRecord before = CurrentProcess;
     strcpy(AppState.StartDirectory, folder.c_str());
     HWND wizard = MakeOwner();
@@ -231,7 +229,7 @@ TEST(FileDialogs, SaveStartsInTheFolderTheProgramStartedIn) {
     ASSERT_TRUE(SetCurrentDirectoryA(start.c_str()));
     KeepProgramStart();
     ASSERT_TRUE(SetCurrentDirectoryA(elsewhere.c_str()));
-    ASSERT_EQ(ReadProcessFile(Fixture("process_v2.torvik").c_str(), &CurrentProcess.Header, CurrentProcess.StepTable), 1u);
+    ASSERT_EQ(ReadProcessFile(FixturePath("process_v2.torvik").c_str(), &CurrentProcess.Header, CurrentProcess.StepTable), 1u);
 
     u32 saved = WithDialog([] { return SaveProcessFile(nullptr); },
                            [] { AcceptFileDialog(WaitForDialog(30000), "Bare Name"); });

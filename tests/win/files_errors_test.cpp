@@ -21,8 +21,6 @@ const char FileError1[] = "File Error (1) - Please see the Troubleshooting Secti
 const char FileError3[] = "File Error (3) - Please see the Troubleshooting Section of the Operator's Manual.";
 const char SystemError5[] = "System Error (5) - Please contact Technical Support.";
 
-std::string Fixture(const char* name) { return WinePath(TORVIK_FIXTURES_DIR) + "\\" + name; }
-
 // Runs call on this thread, with prelude (driving a file dialog, say) and then the box
 // answering on a helper thread.
 template <typename Call, typename Prelude>
@@ -93,7 +91,7 @@ struct FailingWrites {
 
 TEST(ProcessFileErrors, BrokenFilesShowTheirBoxesAndChangeNothing) {
     const std::string folder = MakeScratchFolder("broken");
-    const std::string v2 = ReadWholeFile(Fixture("process_v2.torvik"));
+    const std::string v2 = ReadWholeFile(FixturePath("process_v2.torvik"));
     ASSERT_EQ(v2.size(), 28816u);
     struct Case {
         const char* what;
@@ -101,10 +99,9 @@ TEST(ProcessFileErrors, BrokenFilesShowTheirBoxesAndChangeNothing) {
         std::vector<std::string> boxes;
     };
     const Case cases[] = {
-        {"unknown version", ReadWholeFile(Fixture("process_v7.torvik")), {SystemError5, FileError1}},
+        {"unknown version", ReadWholeFile(FixturePath("process_v7.torvik")), {SystemError5, FileError1}},
         {"cut after the steps", v2.substr(0, 28804), {FileError1}},
         {"cut inside the header", v2.substr(0, 200), {FileError1}},
-        {"bytes after the tail", v2 + "xx", {FileError1}},
         {"missing file", "", {FileError1}},
     };
     for (const Case& c : cases) {
@@ -135,6 +132,7 @@ TEST(ProcessFileErrors, GoodFilesReadWithoutABoxAndSetTheLiveValues) {
         {"process_v0.torvik", 0, 321, 123},   // no tail: only the preheater changes
         {"process_v1.torvik", 1, 321, 123},
         {"process_v2.torvik", 1, 750, 280},
+        {"process_v2_long.torvik", 1, 750, 280},   // a later version's bytes after the tail
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -145,7 +143,7 @@ TEST(ProcessFileErrors, GoodFilesReadWithoutABoxAndSetTheLiveValues) {
         auto steps = std::make_unique<ProcessStep[]>(ProcessStepCount);
         u32 result = 0;
         std::vector<SeenBox> boxes =
-            BoxesOf([&] { return ReadProcessFile(Fixture(c.file).c_str(), header.get(), steps.get()); }, &result);
+            BoxesOf([&] { return ReadProcessFile(FixturePath(c.file).c_str(), header.get(), steps.get()); }, &result);
         EXPECT_EQ(result, 1u);
         EXPECT_TRUE(boxes.empty()) << boxes[0].Text;
         EXPECT_STREQ(header->PcbDescription, "Controller board rev C");
@@ -159,7 +157,7 @@ TEST(ProcessFileErrors, GoodFilesReadWithoutABoxAndSetTheLiveValues) {
 TEST(ProcessFileErrors, AFailedSaveKeepsTheOldFile) {
     const std::string folder = MakeScratchFolder("failsave");
     const std::string path = folder + "\\Keep.torvik";
-    const std::string old = ReadWholeFile(Fixture("process_v2.torvik"));
+    const std::string old = ReadWholeFile(FixturePath("process_v2.torvik"));
     WriteWholeFile(path, old);
     memset(&CurrentProcess, 0, sizeof CurrentProcess);
     strcpy(CurrentProcess.Header.FileName, "Before.torvik");
@@ -179,7 +177,7 @@ TEST(ProcessFileErrors, AFailedSaveKeepsTheOldFile) {
 
 TEST(ProfileFileErrors, FailedWritesKeepTheOldFileAndReport) {
     const std::string folder = MakeScratchFolder("failprofile");
-    const std::string old = ReadWholeFile(Fixture("profile_export.profile"));
+    const std::string old = ReadWholeFile(FixturePath("profile_export.profile"));
     OwnedProfileState state;
     state.Header->Version = 2;
     char title[255] = "";
@@ -226,13 +224,12 @@ TEST(ProfileFileErrors, FailedWritesKeepTheOldFileAndReport) {
     }
 }
 
-TEST(ProfileFileErrors, AProfileOfTheWrongSizeIsRefused) {
+TEST(ProfileFileErrors, AShortProfileIsRefused) {
     const std::string folder = MakeScratchFolder("badprofile");
-    const std::string full = ReadWholeFile(Fixture("profile_export.profile"));
     struct Case { const char* what; std::string bytes; };
     const Case cases[] = {
-        {"1000 bytes", ReadWholeFile(Fixture("profile_short.profile"))},
-        {"one byte long", full + "x"},
+        {"1000 bytes", ReadWholeFile(FixturePath("profile_short.profile"))},
+        {"one byte short", ReadWholeFile(FixturePath("profile_export.profile")).substr(0, 77323)},
         {"empty", ""},
     };
     for (const Case& c : cases) {
@@ -252,6 +249,20 @@ TEST(ProfileFileErrors, AProfileOfTheWrongSizeIsRefused) {
         EXPECT_EQ(state.Samples[1362].TickMs, 0x11111111u);
         EXPECT_EQ(state->Path[0], 0);
     }
+}
+
+TEST(ProfileFileErrors, ALaterVersionsLongerProfileImportsWithoutABox) {
+    u32 result = 0;
+    char title[255] = "";
+    OwnedProfileState state;
+    std::vector<SeenBox> boxes = BoxesOf([&] { return ReadProfileFile(state.get(), title, sizeof title); }, &result,
+                                         Choose(FixturePath("profile_long.profile")));
+    EXPECT_EQ(result, 1u);
+    EXPECT_TRUE(boxes.empty()) << boxes[0].Text;
+    EXPECT_STREQ(title, "profile_long.profile");
+    EXPECT_EQ(state.Samples[2].TickMs, 9400u);
+    EXPECT_EQ(state->Zones[2].ZoneMode, 0x0205u);
+    EXPECT_EQ(state->Markers[7].TimeMs, 120000u);   // the last block, just before the later bytes
 }
 
 TEST(CurveDefaultsOnWindows, EnglishNamesWhereTheStringTableHasNone) {

@@ -8,27 +8,19 @@
 #include "files_dialog_driver.h"
 #include "process/instruction_viewer.h"
 #include "process/process_files.h"
+#include "tests/tools/win/settings_registry.h"
 
 namespace {
 
-std::string Fixture(const char* name) { return WinePath(TORVIK_FIXTURES_DIR) + "\\" + name; }
-
 void SetViewerSetting(const std::string& value) {
-    HKEY key;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Quenmark\\Torvik", 0, nullptr, 0, KEY_WRITE, nullptr, &key,
-                              nullptr),
-              ERROR_SUCCESS);
-    RegSetValueExA(key, "InstructionViewer", 0, REG_BINARY, reinterpret_cast<const BYTE*>(value.c_str()),
-                   static_cast<DWORD>(value.size() + 1));
-    RegCloseKey(key);
+    ASSERT_TRUE(WriteSetting("InstructionViewer", value.c_str(), static_cast<DWORD>(value.size() + 1)));
 }
 
 // The recorder's log once it has been written, or "" after timeoutMs.
 std::string WaitForLog(const std::string& path, DWORD timeoutMs) {
-    for (DWORD start = GetTickCount(); GetTickCount() - start < timeoutMs; Sleep(50)) {
-        std::string log = ReadWholeFile(path);
-        if (log.find("cwd=") != std::string::npos) return log;
-    }
+    std::string log;
+    if (WaitUntil([&] { return TryReadWholeFile(path, &log) && log.find("cwd=") != std::string::npos; }, timeoutMs))
+        return log;
     return "";
 }
 
@@ -46,7 +38,7 @@ TEST(InstructionViewer, StartsTheSetViewerWithTheDocumentAsOneArgument) {
     const std::string folder = MakeScratchFolder("my jobs");
     const std::string log = folder + "\\viewer.log";
     SetEnvironmentVariableA("TORVIK_VIEWER_LOG", log.c_str());
-    WriteWholeFile(folder + "\\Bga Job.torvik", ReadWholeFile(Fixture("process_v2.torvik")));
+    WriteWholeFile(folder + "\\Bga Job.torvik", ReadWholeFile(FixturePath("process_v2.torvik")));
     WriteWholeFile(folder + "\\Bga Job.pdf", "%PDF-1.4");
     struct Case { const char* what; std::string setting; };
     const Case cases[] = {
@@ -68,7 +60,7 @@ TEST(InstructionViewer, NoDocumentNoViewer) {
     const std::string log = folder + "\\viewer.log";
     SetEnvironmentVariableA("TORVIK_VIEWER_LOG", log.c_str());
     SetViewerSetting(WinePath(TORVIK_VIEWER_RECORDER));
-    WriteWholeFile(folder + "\\Plain.torvik", ReadWholeFile(Fixture("process_v2.torvik")));
+    WriteWholeFile(folder + "\\Plain.torvik", ReadWholeFile(FixturePath("process_v2.torvik")));
     EXPECT_EQ(OpenThroughDialog(folder + "\\Plain.torvik"), 1u);
     EXPECT_EQ(std::string(AppState.InstructionPdfPath), folder + "\\Plain.pdf");
     EXPECT_EQ(WaitForLog(log, 1500), "");

@@ -14,6 +14,8 @@ endfunction()
 
 torvik_link_win_test(link_report_tests link_report_test.cpp TIMEOUT 120)
 torvik_link_win_test(link_command_tests link_command_test.cpp STATION TIMEOUT 180)
+# The reference voltages the simulator sends, to know what the readings must come to.
+target_sources(link_command_tests PRIVATE ${CMAKE_SOURCE_DIR}/sim/type_k.cpp)
 torvik_link_win_test(link_fault_tests link_fault_test.cpp STATION TIMEOUT 180)
 torvik_link_win_test(link_timeout_tests link_timeout_test.cpp STATION TIMEOUT 180)
 # The hang-up ends the simulated port for good: an executable of its own.

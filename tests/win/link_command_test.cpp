@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "link/type_k.h"
+#include "sim/type_k.h"
 #include "tests/win/link_fixture.h"
 
 namespace {
@@ -158,8 +159,8 @@ TEST_F(CommandTest, TemperaturesConvertWithTheShiftsAndRawOnesWithout) {
     ASSERT_EQ(ReadRawTemperatures(0, raw), 0u);
     EXPECT_EQ(raw[16], -1234.0f);  // 16 values, no more
     EXPECT_FLOAT_EQ(raw[0], 25.0f);
-    EXPECT_NEAR(raw[1], 200.0f, 0.02f);
-    EXPECT_NEAR(raw[2], 100.0f, 0.02f);
+    EXPECT_NEAR(raw[1], 200.0f, 0.1f);  // the table's own tolerance
+    EXPECT_NEAR(raw[2], 100.0f, 0.1f);
     EXPECT_FLOAT_EQ(raw[6], 150.0f);
 
     f32 readings[16];
@@ -167,8 +168,10 @@ TEST_F(CommandTest, TemperaturesConvertWithTheShiftsAndRawOnesWithout) {
     ASSERT_EQ(ReadTemperatures(0, readings), 0u);
     EXPECT_EQ(readings[15], -1234.0f);  // 15 values
     // TC1 with 25 + 5 + 1 as its cold junction, TC2 with 25 + 0 + 1.
-    f32 mv1 = static_cast<f32>(typek::CelsiusToThermocoupleK(25.0, 200.0));
-    f32 mv2 = static_cast<f32>(typek::CelsiusToThermocoupleK(25.0, 100.0));
+    // What the station sent: the voltages of a real thermocouple pair at 200 and 100 C over a
+    // 25 C cold junction.
+    f32 mv1 = static_cast<f32>(sim::TypeKReadingMillivolts(200.0, 25.0));
+    f32 mv2 = static_cast<f32>(sim::TypeKReadingMillivolts(100.0, 25.0));
     EXPECT_FLOAT_EQ(readings[0], static_cast<f32>(typek::ThermocoupleKToCelsius(31.0f, mv1)));
     EXPECT_FLOAT_EQ(readings[1], static_cast<f32>(typek::ThermocoupleKToCelsius(26.0f, mv2)));
     EXPECT_GT(readings[0], 205.0f);
@@ -255,9 +258,14 @@ TEST_F(CommandTest, AfterAFatalReportCommandsTouchNothing) {
     EXPECT_EQ(ReadRawTemperatures(0, t), 101u);
     EXPECT_EQ(WriteHardwareToController(record), 101u);
     EXPECT_EQ(ReadHardwareFromController(record), 101u);
-    Sleep(200);
-    EXPECT_TRUE(Requests().empty());
     ExpectNoBox();
+    // A read once the program is well again: had anything gone out before it, it would stand
+    // ahead of it in the transcript.
+    AppState.FatalError.store(0);
+    ASSERT_EQ(ReadDigitalInput(0, v), 0u);
+    std::vector<TranscriptLine> requests = Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].Op, 6);
 }
 
 TEST_F(CommandTest, ReplyTimeOutSurvivesTheTickCountWrap) {

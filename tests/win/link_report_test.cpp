@@ -81,7 +81,9 @@ TEST_F(ReportTest, PortOpenAndCameraBoxesShowEvenAfterAFatalReport) {
 }
 
 HANDLE gGo;
+std::atomic<int> gReady{0};
 DWORD WINAPI FailAtOnce(LPVOID code) {
+    ++gReady;
     WaitForSingleObject(gGo, 5000);
     ReportError(2, static_cast<u32>(reinterpret_cast<UINT_PTR>(code)));
     return 0;
@@ -92,10 +94,12 @@ TEST_F(ReportTest, ThreadsFailingAtOnceShowOneBoxAndCloseOnce) {
     for (int round = 0; round < 3; ++round) {
         SetUp();
         gGo = CreateEventA(NULL, TRUE, FALSE, NULL);
+        gReady = 0;
         HANDLE threads[kThreads];
         for (int i = 0; i < kThreads; ++i)
             threads[i] = CreateThread(NULL, 0, FailAtOnce, reinterpret_cast<LPVOID>(static_cast<UINT_PTR>(40 + i)), 0, NULL);
-        Sleep(20);
+        // All of them at the starting line, so the release lets them race.
+        ASSERT_TRUE(PumpUntil([] { return gReady.load() == kThreads; }, 5000));
         SetEvent(gGo);
         // The winner sends to the main window, so this thread keeps pumping while they run.
         ASSERT_TRUE(PumpUntil([&] { return WaitForMultipleObjects(kThreads, threads, TRUE, 0) == WAIT_OBJECT_0; }, 10000));

@@ -76,8 +76,14 @@ TEST_F(TimeoutTest, SilentControllerFailsEveryTryAndNothingHangs) {
     start = GetTickCount();
     EXPECT_EQ(SetAnalogOutput(2, 1.0f), 101u);
     EXPECT_LT(GetTickCount() - start, 100u);
-    Sleep(100);
-    EXPECT_EQ(Requests().size(), 2u);
+    // A read once the controller answers again goes out right after the two tries: nothing
+    // stands between them.
+    ASSERT_TRUE(SimOk(SimCommand("fault clear")));
+    AppState.FatalError.store(0);
+    ASSERT_EQ(ReadDigitalInput(0, in), 0u);
+    requests = Requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[2].Op, 6);
 }
 
 }  // namespace

@@ -18,5 +18,6 @@ torvik_profile_win_test(profile_run_tests
 # The window alone, with no station and no box watcher (it would press the file dialogs).
 torvik_win_test(profile_window_tests
   SOURCES ${_profile_win}/profile_window_test.cpp ${_profile_win}/files_dialog_driver.cpp
+  LIBS torvik_ui_driver
   RESOURCES ${CMAKE_SOURCE_DIR}/resources/torvik.rc
   TIMEOUT 180)

@@ -34,6 +34,7 @@ torvik_win_test(station_loop_tests
   RESOURCES ${_station_res}
   STATION
   TIMEOUT 240)
+target_compile_definitions(station_loop_tests PRIVATE TORVIK_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures")
 
 # Message boxes close at once inside a virtual desktop (no window manager to wait for).
 set_tests_properties(station_settings_tests station_download_tests station_device_tests station_loop_tests

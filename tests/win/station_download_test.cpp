@@ -4,6 +4,7 @@
 #include <string>
 
 #include "link/hex_blocks.h"
+#include "tests/tools/files.h"
 #include "link/station.h"
 #include "tests/win/link_fixture.h"
 #include "tests/win/station_frames.h"
@@ -21,9 +22,7 @@ std::string WriteProgram(const char* name, const std::string& text) {
     char dir[MAX_PATH];
     GetTempPathA(sizeof dir, dir);
     std::string path = std::string(dir) + name;
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    std::fwrite(text.data(), 1, text.size(), f);
-    std::fclose(f);
+    WriteWholeFile(path, text);
     return path;
 }
 

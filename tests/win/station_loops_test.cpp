@@ -9,7 +9,8 @@
 #include "link/station.h"
 #include "tests/win/link_fixture.h"
 #include "tests/win/station_frames.h"
-#include "tests/win/station_registry.h"
+#include "tests/tools/win/migration_file.h"
+#include "tests/tools/win/settings_registry.h"
 
 namespace {
 
@@ -48,33 +49,12 @@ void SetSimRecord(const Bytes& b) {
 const Bytes SimDefault = {0, 0, 0, 0, 0, 0, 100, 100, 100, 100, 100, 100, 0, 0, 0, 0,
                           0, 0, 100, 0, 0, 0, 0, 0xE2, 0xE2, 0xE2, 0xE2, 0xE2, 0, 0, 0, 0};
 
-void WriteMigrationFile(const char* text) {
-    CreateDirectoryA("c:\\winnt", nullptr);
-    std::FILE* f = std::fopen(MigrationFilePath, "wb");
-    ASSERT_NE(nullptr, f);
-    std::fputs(text, f);
-    std::fclose(f);
-}
-
-bool MigrationFileThere() { return GetFileAttributesA(MigrationFilePath) != INVALID_FILE_ATTRIBUTES; }
-
-const char* const FullMigration =
-    "[Loops]\r\n"
-    "RefHeat=2.5 0.35\r\n"
-    "LowFlow=40,45\r\n"
-    "MedFlow=60\r\n"
-    "HighFlow=80\r\n"
-    "ReflowZoneK=10,20,30,40\r\n"
-    "PreHeat=0.5,0.2\r\n"
-    "PreFlow=75\r\n"
-    "PreheatZoneK=-5,5,-10,10\r\n";
-
 class Loops : public StationTest {
 protected:
     void SetUp() override {
         StationTest::SetUp();
         ResetOutputShadowsForTest();
-        DeleteFileA(MigrationFilePath);
+        DeleteFileA(kMigrationFilePath);
         SetSimRecord(SimDefault);
         hw = GetHardwareSettings();
         ASSERT_EQ(1u, hw->LoadHardwareSettings());
@@ -83,7 +63,7 @@ protected:
         mark_ += ".test";
         ASSERT_TRUE(SimOk(SimCommand("mark " + mark_)));
     }
-    void TearDown() override { DeleteFileA(MigrationFilePath); }
+    void TearDown() override { DeleteFileA(kMigrationFilePath); }
     // Expects exactly one box, not fatal, with this text and the default caption.
     void ExpectOneBox(const std::string& text) {
         ASSERT_TRUE(WaitForBoxes(1, 5000));
@@ -99,7 +79,7 @@ protected:
 
 TEST_F(Loops, TheControllersCopyReplacesTheRegistrysAndSavingWritesBoth) {
     Bytes registry(32, 7), controller(32, 0);
-    RawWrite("Hardware", registry.data(), 32);
+    WriteSetting("Hardware", registry.data(), 32);
     for (int i = 0; i < 32; ++i) controller[i] = static_cast<unsigned char>(i);
     SetSimRecord(controller);
     ASSERT_EQ(1u, hw->LoadHardwareSettings());
@@ -145,7 +125,7 @@ TEST_F(Loops, TheControllersCopyReplacesTheRegistrysAndSavingWritesBoth) {
 }
 
 TEST_F(Loops, WithoutARegistryCopyTheDefaultsAreWrittenAndTheControllerStillWins) {
-    RawDelete("Hardware");
+    DeleteSetting("Hardware");
     Bytes controller = SimDefault;
     controller[4] = 33;
     SetSimRecord(controller);
@@ -259,7 +239,7 @@ TEST_F(Loops, AFailedResetAsksForTheStationToBeSwitchedOff) {
 }
 
 TEST_F(Loops, TheMigrationFileFeedsTheRecord) {
-    WriteMigrationFile(FullMigration);
+    ASSERT_TRUE(WriteMigrationFile(FullMigration()));
     hw->SetBlowerDelay(0);
     hw->SetTcShift1(0);
     EXPECT_EQ(1u, ImportMigrationLoops());
@@ -307,7 +287,7 @@ TEST_F(Loops, ABadOrMissingValueStopsTheImportWithItsBox) {
         hw->SetTopZoneAdjustPreheat(7);
         hw->SetTopAirflowMedium(0.33f);
         Bytes before = RecordBytes(*hw);
-        WriteMigrationFile(c.file);
+        ASSERT_TRUE(WriteMigrationFile(c.file));
         EXPECT_EQ(4u, ImportMigrationLoops()) << n;
         ExpectOneBox(std::string("Bad or missing loop parameter in Torvik.INI (1) - ") + kAdviceSupport);
         Bytes after = RecordBytes(*hw);
@@ -317,7 +297,7 @@ TEST_F(Loops, ABadOrMissingValueStopsTheImportWithItsBox) {
 }
 
 TEST_F(Loops, ApplyingTheMigrationSavesBothCopiesThenDeletesTheFile) {
-    WriteMigrationFile(FullMigration);
+    ASSERT_TRUE(WriteMigrationFile(FullMigration()));
     ASSERT_EQ(1u, ImportMigrationLoops());
     Bytes imported = RecordBytes(*hw);
     ASSERT_EQ(1u, ApplyMigrationIni());
@@ -331,7 +311,7 @@ TEST_F(Loops, ApplyingTheMigrationSavesBothCopiesThenDeletesTheFile) {
 
 // A save that fails must not lose the migration: the file stays for the next start.
 TEST_F(Loops, AFailedSaveKeepsTheMigrationFile) {
-    WriteMigrationFile(FullMigration);
+    ASSERT_TRUE(WriteMigrationFile(FullMigration()));
     ASSERT_EQ(1u, ImportMigrationLoops());
     ASSERT_TRUE(SimOk(SimCommand("fault refuse E1 1 op=19")));
     EXPECT_EQ(0u, ApplyMigrationIni());

@@ -5,7 +5,8 @@
 #include "profile/display_defaults.h"
 #include "profile/profile_settings.h"
 #include "tests/win/link_fixture.h"
-#include "tests/win/station_registry.h"
+#include "app/settings_store.h"
+#include "tests/tools/win/settings_registry.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ std::vector<Expected> FirstRunValues() {
 DWORD ValueCount() {
     HKEY key;
     DWORD count = 0;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, SettingsKeyPath, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return 0;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSettingsKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return 0;
     RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count, nullptr, nullptr, nullptr,
                      nullptr);
     RegCloseKey(key);
@@ -66,7 +67,7 @@ protected:
 };
 
 TEST_F(SettingsStore, FirstRunWritesEveryDefaultAndTheNextStartReadsThem) {
-    DeleteSettingsKey();
+    ForgetSettings();
     AppSettings.UseCentigrade = 7;
     ASSERT_EQ(1u, LoadSettingsAtStartup());
     ExpectNoBox();
@@ -83,8 +84,8 @@ TEST_F(SettingsStore, FirstRunWritesEveryDefaultAndTheNextStartReadsThem) {
     EXPECT_EQ(500u, AppSettings.PuffTime);
 
     // The next start reads the stored values instead of writing them again.
-    RawWrite("PuffTime", U32Bytes(700).data(), 4);
-    RawWrite("CommPort", U32Bytes(3).data(), 4);
+    WriteSetting("PuffTime", U32Bytes(700).data(), 4);
+    WriteSetting("CommPort", U32Bytes(3).data(), 4);
     ASSERT_EQ(1u, LoadSettingsAtStartup());
     EXPECT_EQ(700u, AppSettings.PuffTime);
     EXPECT_EQ(3u, AppSettings.ActivePort);
@@ -95,16 +96,16 @@ TEST_F(SettingsStore, FirstRunWritesEveryDefaultAndTheNextStartReadsThem) {
 TEST_F(SettingsStore, AChangedLanguageStampRewritesTheDefaults) {
     const unsigned stamps[] = {0u, static_cast<unsigned>(GetUserDefaultLangID() ^ 0x0400)};
     for (unsigned stamp : stamps) {
-        DeleteSettingsKey();
+        ForgetSettings();
         ASSERT_EQ(1u, LoadSettingsAtStartup());
         const unsigned char hardware[32] = {1, 2, 3, 4, 5, 6, 7, 8};
-        RawWrite("Hardware", hardware, 32);
-        RawWrite("Operator", U32Bytes(1).data(), 4);
-        RawWrite("CommPort", U32Bytes(2).data(), 4);
+        WriteSetting("Hardware", hardware, 32);
+        WriteSetting("Operator", U32Bytes(1).data(), 4);
+        WriteSetting("CommPort", U32Bytes(2).data(), 4);
         char engineer[21] = "letmein";
-        RawWrite("Engineer", engineer, 21);
+        WriteSetting("Engineer", engineer, 21);
         Bytes s = U16Bytes(stamp);
-        RawWrite("FirstRun", s.data(), 2);
+        WriteSetting("FirstRun", s.data(), 2);
 
         ASSERT_EQ(1u, LoadSettingsAtStartup()) << stamp;
         EXPECT_EQ(U32Bytes(0), RawRead("Operator").Bytes) << stamp;
@@ -118,10 +119,10 @@ TEST_F(SettingsStore, AChangedLanguageStampRewritesTheDefaults) {
 }
 
 TEST_F(SettingsStore, AMissingMirroredValueRewritesTheDefaults) {
-    DeleteSettingsKey();
+    ForgetSettings();
     ASSERT_EQ(1u, LoadSettingsAtStartup());
-    RawWrite("CommPort", U32Bytes(4).data(), 4);
-    RawDelete("Nitrogen");
+    WriteSetting("CommPort", U32Bytes(4).data(), 4);
+    DeleteSetting("Nitrogen");
     ASSERT_EQ(1u, LoadSettingsAtStartup());
     EXPECT_EQ(0u, AppSettings.ActivePort);
     EXPECT_EQ(U32Bytes(0), RawRead("Nitrogen").Bytes);
@@ -130,18 +131,18 @@ TEST_F(SettingsStore, AMissingMirroredValueRewritesTheDefaults) {
 }
 
 TEST_F(SettingsStore, AnOversizedValueIsTheFatalSettingsError) {
-    DeleteSettingsKey();
+    ForgetSettings();
     ASSERT_EQ(1u, LoadSettingsAtStartup());
     const unsigned char eight[8] = {1, 0, 0, 0, 0, 0, 0, 0};
-    RawWrite("CommPort", eight, 8);
+    WriteSetting("CommPort", eight, 8);
     LoadSettingsAtStartup();
     ExpectFatalClose(std::string("Critical System Error (1) - ") + kAdviceSupport);
 }
 
 TEST_F(SettingsStore, AShortValueReadsItsBytesAndAFailedReadTouchesNothing) {
-    DeleteSettingsKey();
+    ForgetSettings();
     const unsigned char two[2] = {0x34, 0x12};
-    RawWrite("PuffTime", two, 2);
+    WriteSetting("PuffTime", two, 2);
     unsigned char buffer[4] = {0xAA, 0xAA, 0xAA, 0xAA};
     u32 count = 4;
     ASSERT_EQ(1u, ReadRegistryValue("PuffTime", buffer, &count));
@@ -152,23 +153,23 @@ TEST_F(SettingsStore, AShortValueReadsItsBytesAndAFailedReadTouchesNothing) {
     EXPECT_EQ(0u, ReadRegistryValue("NoSuchValue", buffer, &count));
     EXPECT_EQ(4u, count);
     EXPECT_EQ(Bytes({0x34, 0x12, 0xAA, 0xAA}), Bytes(buffer, buffer + 4));
-    DeleteSettingsKey();
+    ForgetSettings();
     EXPECT_EQ(0u, ReadRegistryValue("PuffTime", buffer, &count));
     ExpectNoBox();
 }
 
 // A text field read back is a terminated string inside its size, whatever the stored bytes.
 TEST_F(SettingsStore, TextValuesAreAlwaysTerminated) {
-    DeleteSettingsKey();
+    ForgetSettings();
     char full[21];
     std::memset(full, 'A', sizeof full);
-    RawWrite("StationID", full, sizeof full);
+    WriteSetting("StationID", full, sizeof full);
     char field[21];
     std::memset(field, 'x', sizeof field);
     ASSERT_EQ(1u, ReadRegistryText("StationID", field, sizeof field));
     EXPECT_EQ(20u, std::strlen(field));
 
-    RawWrite("StationID", "abc", 3);
+    WriteSetting("StationID", "abc", 3);
     std::memset(field, 'x', sizeof field);
     ASSERT_EQ(1u, ReadRegistryText("StationID", field, sizeof field));
     EXPECT_STREQ("abc", field);

@@ -15,6 +15,8 @@
 
 #include "app/program_dir.h"
 #include "app/users.h"
+#include "tests/tools/files.h"
+#include "tests/tools/win/settings_registry.h"
 
 inline std::string ProgramFile(const char* name) {
     char path[MAX_PATH];
@@ -22,33 +24,15 @@ inline std::string ProgramFile(const char* name) {
     return path;
 }
 
-inline std::vector<u8> ReadBytes(const std::string& path) {
-    std::vector<u8> bytes;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        return bytes;
-    u8 buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-        bytes.insert(bytes.end(), buffer, buffer + n);
-    std::fclose(f);
-    return bytes;
-}
+inline std::vector<u8> ReadBytes(const std::string& path) { return ReadWholeFileBytes(path); }
 
 inline void WriteBytes(const std::string& path, const std::vector<u8>& bytes) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
+    ASSERT_TRUE(WriteWholeFile(path, bytes.data(), bytes.size()));
 }
 
 inline void RemoveServiceSettings() {
-    HKEY key;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Quenmark\\Torvik", 0, KEY_SET_VALUE, &key))
-        return;
     for (const char* name : ServicePasswordSetting)
-        RegDeleteValueA(key, name);
-    RegCloseKey(key);
+        DeleteSetting(name);
 }
 
 inline UserEntry Entry(const char* login, const char* password, i32 level = 0) {

@@ -30,12 +30,16 @@ BoxIcon IconOf(HWND box) {
     return BoxIcon::None;
 }
 
+std::atomic<bool> gSkipFileDialogs{false};
+
 BOOL CALLBACK VisitWindow(HWND window, LPARAM) {
     DWORD pid = 0;
     DWORD thread = GetWindowThreadProcessId(window, &pid);
     if (pid != GetCurrentProcessId() || !IsWindowVisible(window)) return TRUE;
     char cls[16];
     if (!GetClassNameA(window, cls, sizeof cls) || lstrcmpA(cls, "#32770") != 0) return TRUE;
+    if (gSkipFileDialogs.load() && (GetDlgItem(window, 0x47c) || GetDlgItem(window, 0x480) || GetDlgItem(window, 0x470)))
+        return TRUE;
     // Marked on the window itself (a later box may get a closed box's handle value), with the
     // time of the last press: a press that comes while the box is still being set up can be
     // lost, so a box that stays is pressed again.
@@ -76,6 +80,8 @@ DWORD WINAPI WatchBoxes(LPVOID) {
 }
 
 }  // namespace
+
+void SetBoxWatcherSkipsFileDialogs(bool skip) { gSkipFileDialogs.store(skip); }
 
 void SetBoxObserver(BoxObserver observer) { gObserver.store(observer); }
 

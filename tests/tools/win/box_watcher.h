@@ -21,6 +21,10 @@ struct BoxRecord {
 // Starts the watcher thread (idempotent). Boxes are answered with OK (IDOK).
 void StartBoxWatcher();
 
+// File dialogs (those with a file-name field) are pressed too unless this is set: a test that
+// drives a file dialog itself sets it.
+void SetBoxWatcherSkipsFileDialogs(bool skip);
+
 // Called on the watcher thread for each new box, before it is answered (while the thread that
 // shows it still waits in it); none by default.
 typedef void (*BoxObserver)(const BoxRecord& box);

@@ -1,9 +1,11 @@
 // Talking to the station simulator's control socket over Winsock.
 #include "tests/tools/win/sim_control.h"
 
+#include <gtest/gtest.h>
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -79,3 +81,18 @@ std::string SimCommand(const std::string& line) {
 }
 
 bool SimOk(const std::string& line) { return line.rfind("ok", 0) == 0; }
+
+double SimHeadValue(const std::string& name) {
+    std::string reply = SimCommand("get head");
+    size_t at = reply.find(" " + name + "=");
+    if (!SimOk(reply) || at == std::string::npos) {
+        ADD_FAILURE() << "no " << name << " in the simulator's head: \"" << reply << "\"";
+        return NAN;
+    }
+    return std::atof(reply.c_str() + at + name.size() + 2);
+}
+
+void ExpectSimHeadHomed() {
+    EXPECT_NEAR(SimHeadValue("height"), -0.05, 1.0 / 2048 + 1e-4);
+    EXPECT_NEAR(SimHeadValue("counter"), 0.0, 1e-6);
+}

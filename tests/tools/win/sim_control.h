@@ -9,3 +9,11 @@ std::string SimCommand(const std::string& line);
 
 // True when the reply starts with "ok".
 bool SimOk(const std::string& line);
+
+// One value of the simulator's "get head" reply ("height", "counter", "moving"); a reply
+// without it fails the running test and gives NaN.
+double SimHeadValue(const std::string& name);
+
+// Checks the head where homing leaves it: 0.05 in above the home switch's closing point, to
+// within one fine step (1/2048 in), with the drive's counter at 0.
+void ExpectSimHeadHomed();

@@ -1,16 +1,14 @@
 // Reading the station simulator's transcript through Wine's Z: drive.
 #include "tests/tools/win/transcript.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <cstdlib>
 
-namespace {
+#include "tests/tools/files.h"
 
-std::string WindowsPath(const char* unixPath) {
-    std::string p = "Z:";
-    for (const char* c = unixPath; *c; ++c) p += *c == '/' ? '\\' : *c;
-    return p;
-}
+namespace {
 
 // The value of "key": a string (with its escapes undone) or a bare number.
 bool Field(const std::string& json, const char* key, std::string* value) {
@@ -57,9 +55,15 @@ bool ParseTranscriptLine(const std::string& json, TranscriptLine* out) {
 std::vector<TranscriptLine> ReadTranscript() {
     std::vector<TranscriptLine> lines;
     const char* path = getenv("TORVIK_SIM_TRANSCRIPT");
-    if (!path) return lines;
-    FILE* f = fopen(WindowsPath(path).c_str(), "rb");
-    if (!f) return lines;
+    if (!path || !*path) {
+        ADD_FAILURE() << "TORVIK_SIM_TRANSCRIPT is not set: no transcript to read";
+        return lines;
+    }
+    FILE* f = fopen(WinePath(path).c_str(), "rb");
+    if (!f) {
+        ADD_FAILURE() << "the transcript " << path << " cannot be read";
+        return lines;
+    }
     std::string current;
     int c;
     while ((c = fgetc(f)) != EOF) {
@@ -81,7 +85,8 @@ std::vector<TranscriptLine> TranscriptSince(const std::string& markText) {
     for (size_t i = all.size(); i-- > 0;)
         if (all[i].Event == "mark" && all[i].Text == markText)
             return std::vector<TranscriptLine>(all.begin() + i + 1, all.end());
-    return all;
+    ADD_FAILURE() << "no mark \"" << markText << "\" in the transcript (" << all.size() << " lines)";
+    return {};
 }
 
 std::vector<TranscriptLine> FramesOf(const std::vector<TranscriptLine>& lines, const std::string& dir) {

@@ -16,11 +16,13 @@ struct TranscriptLine {
     std::string Text;      // a mark's text
 };
 
-// Every line written so far.
+// Every line written so far. A missing TORVIK_SIM_TRANSCRIPT or a transcript that cannot be
+// read fails the running test (and gives no lines): a check that nothing was sent must not
+// pass for want of a transcript.
 std::vector<TranscriptLine> ReadTranscript();
 
-// The lines after the mark with this text (the simulator's "mark TEXT" command); all lines
-// when there is no such mark.
+// The lines after the last mark with this text (the simulator's "mark TEXT" command). No such
+// mark fails the running test and gives no lines, not the whole transcript.
 std::vector<TranscriptLine> TranscriptSince(const std::string& markText);
 
 // Only the frames of one direction ("in" or "out").

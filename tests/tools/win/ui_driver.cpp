@@ -114,6 +114,19 @@ void TypeInto(HWND edit, const char* text) {
                         nullptr);
 }
 
+HWND FileNameField(HWND dialog) {
+    if (HWND combo = GetDlgItem(dialog, 0x47c)) {
+        if (HWND edit = FindWindowExA(combo, nullptr, "Edit", nullptr)) return edit;
+        return combo;
+    }
+    return GetDlgItem(dialog, 0x480);
+}
+
+void AcceptFileDialog(HWND dialog, const std::string& name) {
+    TypeInto(FileNameField(dialog), name.c_str());
+    Click(dialog, IDOK);
+}
+
 bool StartupEnded(DWORD pid, UiBox* box) {
     std::vector<UiBox> boxes = OpenBoxes(pid);
     if (!boxes.empty()) {

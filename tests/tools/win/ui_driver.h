@@ -43,6 +43,12 @@ void Click(HWND dialog, int id);
 // Replaces an edit control's text.
 void TypeInto(HWND edit, const char* text);
 
+// The name field of a common file dialog: the edit inside the combo box of newer dialogs, or
+// the plain edit of older ones.
+HWND FileNameField(HWND dialog);
+// Types name into a file dialog's name field and presses OK.
+void AcceptFileDialog(HWND dialog, const std::string& name);
+
 // Polls every 50 ms until done() holds or timeoutMs pass; returns done().
 template <typename F>
 bool WaitUntil(F done, DWORD timeoutMs) {

@@ -1,0 +1,39 @@
+// Texts of the Vision Control Panel, the picture's save dialog and the process printout.
+#pragma once
+
+#define IDS_VISION_PANEL_TITLE 14
+#define IDS_FOCUS 40
+#define IDS_ZOOM 56
+#define IDS_LIGHTING_CONTROL 103
+#define IDS_CAMERA_CONTROL 104
+#define IDS_TOP_LAMP 105
+#define IDS_BOTTOM_LAMP 106
+#define IDS_RESTORE_DEFAULTS 110
+#define IDS_SAVE_IMAGE_AS 141
+#define IDS_SAVE_IMAGE 142
+#define IDS_COPY_IMAGE 143
+#define IDS_TOP_MODULATION 420
+#define IDS_BOTTOM_MODULATION 421
+#define IDS_MODULATION_FREQUENCY 422
+
+// The printout's labels; "Top Heat" (125) and "Bottom Heat" (129) are the curve names'.
+#define IDS_PRINT_PROCESS_TYPE 42
+#define IDS_PRINT_NOZZLE_PN 46
+#define IDS_PRINT_CUP_PN 113
+#define IDS_PRINT_CHIP_PACKAGE 148
+#define IDS_PRINT_COMPONENT_REF 149
+#define IDS_PRINT_PCB_DESC 150
+#define IDS_PRINT_REMOVAL 151
+#define IDS_PRINT_PLACEMENT 152
+#define IDS_PRINT_PROCESS_FILE 155
+#define IDS_PRINT_AIRFLOW_RATE 229
+#define IDS_PRINT_HIGH 230
+#define IDS_PRINT_MEDIUM 231
+#define IDS_PRINT_LOW 232
+#define IDS_PRINT_LENGTH 234
+#define IDS_PRINT_STEP 240
+#define IDS_PRINT_PREHEAT_ZONE 241
+#define IDS_PRINT_SOAK_ZONE 242
+#define IDS_PRINT_RAMP_ZONE 243
+#define IDS_PRINT_REFLOW_ZONE 244
+#define IDS_PRINT_COOLING_ZONE 245

@@ -1,0 +1,87 @@
+// Process Run from outside: stored processes built for a scenario, the program started on one,
+// and the Run window's prompt, buttons and the station's Action buttons driven and read.
+#pragma once
+
+#include <windows.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "process/process_model.h"
+#include "tests/e2e/e2e_program.h"
+#include "tests/tools/win/transcript.h"
+
+// One record of a scenario's process; every record shows its prompt.
+struct RunStep {
+    u32 Kind;
+    u32 Use;
+    const char* Prompt;
+    f32 Height = 0.0f;
+    const char* BackPrompt = "";
+};
+
+// A process of these records (the rest of the 30 unused), as the file reader would leave it.
+ProcessRecord MakeProcess(std::initializer_list<RunStep> steps);
+bool WriteProcess(const std::string& path, const ProcessRecord& process);
+// Reads a process file back; false when it is not a whole version-2 file.
+bool ReadProcess(const std::string& path, ProcessRecord* process);
+
+class RunScenario {
+public:
+    explicit RunScenario(const std::string& name);
+    ~RunScenario();
+
+    TorvikProgram& Program() { return program_; }
+    // Writes the process beside the program, makes it the one Process Run opens, starts the
+    // program to its home screen and presses Process Run. False when any of that fails.
+    bool Start(const ProcessRecord& process, unsigned promptDelaySeconds = 60);
+
+    HWND Main();
+    HWND Run();
+    HWND Control(int id);
+    std::string Prompt();
+    std::string SecondLine();
+    // The text of the nth static control of the Run window (0 the prompt line).
+    std::string StaticText(int nth);
+
+    bool WaitPrompt(const std::string& text, DWORD timeoutMs = 20000);
+    bool WaitEnabled(int id, DWORD timeoutMs = 10000);
+    bool WaitShown(int id, DWORD timeoutMs = 10000);
+    // Waits for the prompt, then for the button, and presses it.
+    bool Press(const std::string& prompt, int id, DWORD timeoutMs = 20000);
+    // At the prompt: holds an Action button (up or down) until the drive stands at inches, then
+    // lets go.
+    bool HoldTo(const std::string& prompt, const char* button, double inches, DWORD timeoutMs = 20000);
+    // The drive's position counter and whether the head moves (the simulator's "get head").
+    double Counter();
+    bool Moving();
+    // Waits for the home screen (the Process Run button shown, the Run window hidden).
+    bool WaitHomeScreen(DWORD timeoutMs = 30000);
+    // The message box open now, if any.
+    bool WaitBox(const char* caption, UiBox* box, DWORD timeoutMs = 20000);
+
+    // The stepper lines since the scenario's mark.
+    std::vector<std::string> StepperLines();
+    // The moves among them of at least minInches (leaves out the homing steps).
+    std::vector<std::string> Moves(double minInches = 0.1);
+    const std::string& Mark() const { return mark_; }
+
+private:
+    std::string name_;
+    std::string mark_;
+    TorvikProgram program_;
+};
+
+// One value of "get head" ("height", "counter", "moving"); -999 when missing.
+double HeadValueOf(const std::string& name);
+
+// The head's motion over a stretch of transcript: for each "MOVR" line, the time from its
+// request to the reply that carries its echo, against the time the move needs at the speed
+// last commanded (the drive's own acceleration profile).
+struct MotionTime {
+    int Moves = 0;
+    double WireSeconds = 0;    // request to echo, summed
+    double NeededSeconds = 0;  // at the commanded speeds, summed
+};
+MotionTime MeasureMotion(const std::vector<TranscriptLine>& lines);
