@@ -2,6 +2,7 @@
 // Finish and saved, with the head's moves, the outputs and the log checked on the station.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "tests/e2e/e2e_run_support.h"
@@ -81,9 +82,9 @@ TEST(Run, AStoredProcessOfEveryKindRunsToFinishAndIsSaved) {
     ASSERT_TRUE(SimOk(SimCommand("component on")));
     ASSERT_TRUE(s.HoldTo("P10 pickup", "down", 1.5));
     ASSERT_TRUE(s.WaitPrompt("P11 pickup 2"));
-    // After the pickup: VP2 holds the component, the tube's pump and valve are off; S1, the
-    // camera's supply and the lamps are on.
-    EXPECT_EQ(SimCommand("get outputs"), "ok 10 C6 00");
+    // After the pickup: VP2 holds the component, the tube's pump and valve are off; S1 and the
+    // camera's supply are on. The lamps went off with the vision window when the slide came home.
+    EXPECT_EQ(SimCommand("get outputs"), "ok 10 06 00");
     ASSERT_TRUE(s.HoldTo("P11 pickup 2", "up", 1.2));
     ASSERT_TRUE(s.HoldTo("P12 home", "up", 0.0));
     ASSERT_TRUE(s.HoldTo("P13 move component", "down", 0.8));
@@ -105,10 +106,12 @@ TEST(Run, AStoredProcessOfEveryKindRunsToFinishAndIsSaved) {
     for (const TranscriptLine& l : ReadTranscript())
         if (l.Event == "mark" && l.Text == "next pressed") pressed = l.T;
     ASSERT_GE(pressed, 0.0);
+    // The slide poll's input reads may come first; the step's own first frame is the output.
     std::vector<TranscriptLine> afterNext = FramesOf(TranscriptSince("next pressed"), "in");
-    ASSERT_FALSE(afterNext.empty());
-    EXPECT_EQ(afterNext[0].Op, 7);
-    printf("measured: Next to the first frame of the step %.0f ms\n", (afterNext[0].T - pressed) * 1000.0);
+    auto first = std::find_if(afterNext.begin(), afterNext.end(), [](const TranscriptLine& l) { return l.Op != 6; });
+    ASSERT_NE(first, afterNext.end());
+    EXPECT_EQ(first->Op, 7);
+    printf("measured: Next to the first frame of the step %.0f ms\n", (first->T - pressed) * 1000.0);
     MotionTime homing = MeasureMotion(ReadTranscript());
     MotionTime run = MeasureMotion(TranscriptSince(s.Mark()));
     homing.Moves -= run.Moves;
@@ -123,7 +126,7 @@ TEST(Run, AStoredProcessOfEveryKindRunsToFinishAndIsSaved) {
     EXPECT_EQ(s.Moves(), (Lines{"MOVR +0.500000", "MOVR +0.500000", "MOVR +0.500000", "MOVR -0.300000",
                                 "MOVR -1.200000", "MOVR +0.800000", "MOVR -0.200000", "MOVR -0.600000"}));
     // Released and the tube back to neutral: S1 on, everything else of the vacuum off.
-    EXPECT_EQ(SimCommand("get outputs"), "ok 00 C6 00");
+    EXPECT_EQ(SimCommand("get outputs"), "ok 00 06 00");
 
     // Save on the Finish page.
     Click(s.Run(), kSave);
