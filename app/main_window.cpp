@@ -16,6 +16,7 @@
 #include "process/process_files.h"
 #include "process/wizard_frame.h"
 #include "resources/app_ids.h"
+#include "setup/system_setup.h"
 
 const char kProgramVersion[] = "2.03.25";
 
@@ -145,7 +146,8 @@ void OnCommand(HWND hwnd, WPARAM wParam, LPARAM lParam) {
     case IDM_PROCESS_SETUP: BeginProcessSetup(); break;
     case CmdSystemSetup:
     case IDM_SYSTEM_SETUP:
-        // The System Setup sheet comes with its own pages; a calibration chosen there starts here.
+        RunSystemSetup();
+        // A calibration chosen on the sheet starts once the sheet's closing steps have run.
         if (AppState.CalibrationType) BeginCalibration();
         break;
     case CmdProfileRadio:

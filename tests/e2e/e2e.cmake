@@ -17,15 +17,20 @@ add_custom_command(OUTPUT ${E2E_PROGRAM_FILES}
   VERBATIM)
 add_custom_target(e2e_program_files ALL DEPENDS ${E2E_PROGRAM_FILES})
 
-# e2e_scenario(name SOURCES ... [SIM_ARGS ...]): one executable, one simulator, one prefix.
+# e2e_scenario(name SOURCES ... [SIM_ARGS ...] [DESKTOP WxH]): one executable, one simulator,
+# one prefix; DESKTOP runs the scenario and the program in a Wine virtual desktop.
 function(e2e_scenario name)
-  cmake_parse_arguments(S "" "" "SOURCES;SIM_ARGS" ${ARGN})
+  cmake_parse_arguments(S "" "DESKTOP" "SOURCES;SIM_ARGS" ${ARGN})
+  set(_desktop "")
+  if(S_DESKTOP)
+    set(_desktop --desktop ${S_DESKTOP})
+  endif()
   add_executable(${name} ${S_SOURCES})
   target_link_libraries(${name} PRIVATE torvik_e2e_support gtest_main)
   add_dependencies(${name} e2e_program_files)
   add_test(NAME ${name}
     COMMAND ${TORVIK_TOOLS}/with-station --sim ${TORVIK_HOST_BUILD}/sim/stationsim ${S_SIM_ARGS}
-            -- ${TORVIK_TOOLS}/wine-run $<TARGET_FILE:${name}>)
+            -- ${TORVIK_TOOLS}/wine-run ${_desktop} $<TARGET_FILE:${name}>)
   set_tests_properties(${name} PROPERTIES TIMEOUT 600)
 endfunction()
 
