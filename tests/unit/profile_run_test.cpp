@@ -515,7 +515,8 @@ TEST_F(ProfileRun, CalibrationBookkeepingTruncatesThenClamps) {
     }
 }
 
-// The loop's setpoint from the Part's formula, as the controller would see it unbounded.
+// The loop's setpoint as the zone set point plus its correction and the loop's term, as the
+// controller would see it unbounded.
 struct FreeLoop {
     f32 integral = 0, correction = 0;
     f32 Step(f32 error, f32 ki, f32 kp) {
