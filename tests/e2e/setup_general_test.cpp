@@ -127,6 +127,8 @@ TEST_F(General, SecurityPageKeepsUsersAndPasswordsSafe) {
     ASSERT_TRUE(AnswerBox(program, kPasswordCaption, "Are you sure you want to Delete?", IDCANCEL));
     ASSERT_TRUE(ReadUsers(program, &users, &raw));
     EXPECT_EQ(users.Count, 2);
+    // The sheet takes clicks again only once the box's owner is enabled after the box.
+    ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(GetAncestor(page, GA_ROOT)) != FALSE; }, 10000));
     Click(page, 1283);
     ASSERT_TRUE(AnswerBox(program, kPasswordCaption, "Are you sure you want to Delete?", IDOK));
     ASSERT_TRUE(WaitUntil([&] { return ReadUsers(program, &users, &raw) && users.Count == 1; }, 5000));
