@@ -129,8 +129,16 @@ TEST_F(General, SecurityPageKeepsUsersAndPasswordsSafe) {
     EXPECT_EQ(users.Count, 2);
     // The sheet takes clicks again only once the box's owner is enabled after the box.
     ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(GetAncestor(page, GA_ROOT)) != FALSE; }, 10000));
-    Click(page, 1283);
-    ASSERT_TRUE(AnswerBox(program, kPasswordCaption, "Are you sure you want to Delete?", IDOK));
+    // A click that lands while the sheet is still coming back from the box is lost: click again.
+    UiBox confirm;
+    bool asked = false;
+    for (int i = 0; i < 3 && !asked; ++i) {
+        Click(page, 1283);
+        asked = program.WaitForBox(kPasswordCaption, "Are you sure you want to Delete?", 5000, &confirm);
+    }
+    ASSERT_TRUE(asked);
+    Click(confirm.Handle, IDOK);
+    ASSERT_TRUE(WaitGone(confirm.Handle, 10000));
     ASSERT_TRUE(WaitUntil([&] { return ReadUsers(program, &users, &raw) && users.Count == 1; }, 5000));
     EXPECT_STREQ(users.Entries[0].Login, "carl");
     ASSERT_NO_FATAL_FAILURE(AddUser(program, page, "dora", "eng-pass", true));
