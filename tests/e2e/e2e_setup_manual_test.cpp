@@ -100,6 +100,7 @@ TEST(SetupManual, TheManualPageDrivesTheTubeVacuumAndProfileAndFinishCloses) {
     EXPECT_EQ(Outputs({VP1, AV4, AV1, S1, VP2, AV5, AV2}), "VP1- AV4- AV1- S1+ VP2- AV5- AV2- ");
     ASSERT_TRUE(s.HoldAction("up", 0.0));
     ASSERT_TRUE(s.WaitSetupClosed());
+    ASSERT_TRUE(s.WaitHomeScreen());
     WIN32_FIND_DATAA found;
     EXPECT_EQ(FindFirstFileA(s.Program().FilePath("*.torvik").c_str(), &found), INVALID_HANDLE_VALUE);
 

@@ -121,6 +121,7 @@ TEST(SetupPlacement, EveryPickupChoiceIsStoredAndTheFluxDipProcessIsTaughtAndSav
     const std::string saved = s.Program().FilePath("placement.torvik");
     ASSERT_TRUE(s.SaveAs(saved));
     ASSERT_TRUE(s.WaitSetupClosed());
+    ASSERT_TRUE(s.WaitHomeScreen());
 
     ProcessRecord p = {};
     ASSERT_TRUE(ReadProcess(saved, &p));

@@ -43,6 +43,11 @@ void RunProfileWithCycleAdvance(SetupScenario& s, const std::string& mark) {
     }
     ASSERT_TRUE(s.WaitPage("Select Start to begin the profile.", -1, 30000));
     EXPECT_EQ(WindowText(s.SetupControl(SetupStart)), "Start");
+    // One run: the first zone's head setpoint went out once.
+    size_t firstZone = 0;
+    for (const TranscriptLine& l : FramesOf(TranscriptSince(mark), "in"))
+        if (l.Op == 10 && l.Meaning == "set point: loop 3 150.0") ++firstZone;
+    EXPECT_EQ(firstZone, 1u);
 }
 
 TEST(SetupRemoval, ANewRemovalProcessIsTaughtSavedAndRunsAsTaught) {
@@ -121,16 +126,9 @@ TEST(SetupRemoval, ANewRemovalProcessIsTaughtSavedAndRunsAsTaught) {
     }
     ASSERT_TRUE(s.Push(SetupNext));
 
-    // Home: the operator brings the head up, the page moves on by itself.
-    ASSERT_TRUE(s.WaitPage("Depress Up Action buttons until reflow head stops at Home.", 10));
-    ASSERT_TRUE(s.HoldAction("up", 0.0));
-    ASSERT_TRUE(s.WaitPage("Select Next to release the component.", 11));
-    ASSERT_TRUE(s.Push(SetupNext));
-    ASSERT_TRUE(s.WaitPage("Select Finish to save the process.", 12));
-    EXPECT_EQ(WindowText(s.SetupControl(SetupNext)), "Finish");
+    // Home: the operator brings the head up, the page moves on by itself; Finish saves.
     const std::string saved = s.Program().FilePath("removal.torvik");
-    ASSERT_TRUE(s.SaveAs(saved));
-    ASSERT_TRUE(s.WaitSetupClosed());
+    ASSERT_TRUE(s.FinishRemoval(saved));
 
     // The file holds what was taught, field by field.
     ProcessRecord p = {};

@@ -173,8 +173,17 @@ bool SetupScenario::SaveAs(const std::string& path, DWORD timeoutMs) {
     return saved;
 }
 
+bool SetupScenario::FinishRemoval(const std::string& path) {
+    if (!WaitPage("Depress Up Action buttons until reflow head stops at Home.", 10) || !HoldAction("up", 0.0) ||
+        !WaitPage("Select Next to release the component.", 11) || !Push(SetupNext) ||
+        !WaitPage("Select Finish to save the process.", 12))
+        return false;
+    EXPECT_EQ(WindowText(SetupControl(SetupNext)), "Finish");
+    return SaveAs(path) && WaitSetupClosed() && WaitHomeScreen();
+}
+
 bool SetupScenario::WaitSetupClosed(DWORD timeoutMs) {
-    bool closed = WaitUntil([&] { return !IsShown(Setup()) && IsShown(FindControl(Main(), 1000)); }, timeoutMs);
+    bool closed = WaitUntil([&] { return !IsShown(Setup()); }, timeoutMs);
     if (!closed) ADD_FAILURE() << "the wizard did not close; " << DescribeBoxes(Program().Pid());
     return closed;
 }

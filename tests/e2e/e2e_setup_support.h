@@ -58,7 +58,11 @@ public:
     // Waits for the file dialog of the Finish page and saves to path; true when the file is
     // written and the dialog gone.
     bool SaveAs(const std::string& path, DWORD timeoutMs = 20000);
-    // Waits for the wizard to close and the home screen to come back.
+    // The last pages of a removal process, from its Home page (tab 10): the head brought up,
+    // the component released, the Finish page saved to path, the wizard closed and the home
+    // screen back.
+    bool FinishRemoval(const std::string& path);
+    // Waits for the wizard to close (the home screen follows once the head is home).
     bool WaitSetupClosed(DWORD timeoutMs = 30000);
 };
 
