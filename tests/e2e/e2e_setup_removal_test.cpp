@@ -196,6 +196,13 @@ TEST(SetupRemoval, ANewRemovalProcessIsTaughtSavedAndRunsAsTaught) {
         if (line.rfind("MOVR ", 0) == 0) moves.push_back(line);
     EXPECT_EQ(moves, (std::vector<std::string>{"MOVR +0.200000", "MOVR +6.400000", "MOVR -0.020000",
                                                        "MOVR -0.250000", "MOVR -6.330000"}));
+    // The head's moves against the time they need at the commanded speeds, taught and run.
+    MotionTime all = MeasureMotion(TranscriptSince(s.Mark()));
+    MotionTime run = MeasureMotion(TranscriptSince("run removal"));
+    printf("measured: setup %d moves %.2f s on the wire, %.2f s needed: %.2f x; run %d moves %.2f s, %.2f s: %.2f x\n",
+           all.Moves - run.Moves, all.WireSeconds - run.WireSeconds, all.NeededSeconds - run.NeededSeconds,
+           (all.WireSeconds - run.WireSeconds) / (all.NeededSeconds - run.NeededSeconds), run.Moves, run.WireSeconds,
+           run.NeededSeconds, run.WireSeconds / run.NeededSeconds);
     ASSERT_TRUE(s.Press("Select Finish to complete the process.", kRunCancel));
     ASSERT_TRUE(s.WaitHomeScreen());
 }
