@@ -1,5 +1,5 @@
 // Process Setup with the real program: a new placement process built page by page on the
-// station. The PICKUP METHOD page is left with each choice in turn (with feeder, with paste,
+// station. The instruction dialog is not opened again when its page is visited again. The PICKUP METHOD page is left with each choice in turn (with feeder, with paste,
 // with flux dip) and shows on the way back what it stored; the flux-dip pages then show
 // themselves; Back from the Nozzle Height page over the Component page brings the head to the
 // heights those pages keep; the saved file holds every height, the pickup method and the
@@ -49,8 +49,25 @@ TEST(SetupPlacement, EveryPickupChoiceIsStoredAndTheFluxDipProcessIsTaughtAndSav
     ASSERT_TRUE(s.WaitPage("Please enter the following information for this process:", 1, 60000));
     EXPECT_EQ(s.TabCount(), 20);
     ASSERT_TRUE(s.Type(ChipField, "QFN-48"));
+    // The instruction document's dialog, cancelled; coming back to the page does not open it
+    // again (a modal dialog there would hold the Next pressed after the Back).
+    ASSERT_TRUE(s.Push(SetupInstruction));
+    UiBox dialog;
+    ASSERT_TRUE(WaitUntil([&] {
+        for (const UiBox& b : OpenBoxes(s.Program().Pid()))
+            if (FileNameField(b.Handle)) return (dialog = b).Handle != NULL;
+        return false;
+    }, 10000)) << DescribeBoxes(s.Program().Pid());
+    Click(dialog.Handle, IDCANCEL);
+    ASSERT_TRUE(WaitUntil([&] { return OpenBoxes(s.Program().Pid()).empty(); }, 10000));
+    const char kCupNozzle[] = "Select Yes to attach vacuum cup and reflow nozzle during Process Run and create a custom user prompt.";
     ASSERT_TRUE(s.Push(SetupNext));
-    ASSERT_TRUE(s.WaitPage("Select Yes to attach vacuum cup and reflow nozzle during Process Run and create a custom user prompt.", 2));
+    ASSERT_TRUE(s.WaitPage(kCupNozzle, 2));
+    ASSERT_TRUE(s.Push(SetupBack));
+    ASSERT_TRUE(s.WaitPage("Please enter the following information for this process:", 1));
+    ASSERT_TRUE(s.Push(SetupNext));
+    ASSERT_TRUE(s.WaitPage(kCupNozzle, 2));
+    EXPECT_TRUE(OpenBoxes(s.Program().Pid()).empty()) << DescribeBoxes(s.Program().Pid());
     ASSERT_TRUE(s.Push(SetupNext));
 
     // A new process starts with component pickup, without feeder.
