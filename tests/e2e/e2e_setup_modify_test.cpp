@@ -53,11 +53,7 @@ void OpenToNozzlePage(SetupScenario& s, const std::string& path) {
     ASSERT_TRUE(s.Push(SetupRadio3));
     ASSERT_TRUE(s.Push(SetupNext));
     UiBox dialog;
-    ASSERT_TRUE(WaitUntil([&] {
-        for (const UiBox& b : OpenBoxes(s.Program().Pid()))
-            if (FileNameField(b.Handle)) return (dialog = b).Handle != NULL;
-        return false;
-    }, 10000)) << DescribeBoxes(s.Program().Pid());
+    ASSERT_TRUE(s.WaitFileDialog(&dialog));
     AcceptFileDialog(dialog.Handle, path);
     ASSERT_TRUE(s.WaitPage("Please enter the following information for this process:", 1, 60000));
     EXPECT_EQ(s.TabCount(), 13);

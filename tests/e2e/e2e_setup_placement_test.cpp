@@ -53,11 +53,7 @@ TEST(SetupPlacement, EveryPickupChoiceIsStoredAndTheFluxDipProcessIsTaughtAndSav
     // again (a modal dialog there would hold the Next pressed after the Back).
     ASSERT_TRUE(s.Push(SetupInstruction));
     UiBox dialog;
-    ASSERT_TRUE(WaitUntil([&] {
-        for (const UiBox& b : OpenBoxes(s.Program().Pid()))
-            if (FileNameField(b.Handle)) return (dialog = b).Handle != NULL;
-        return false;
-    }, 10000)) << DescribeBoxes(s.Program().Pid());
+    ASSERT_TRUE(s.WaitFileDialog(&dialog));
     Click(dialog.Handle, IDCANCEL);
     ASSERT_TRUE(WaitUntil([&] { return OpenBoxes(s.Program().Pid()).empty(); }, 10000));
     const char kCupNozzle[] = "Select Yes to attach vacuum cup and reflow nozzle during Process Run and create a custom user prompt.";

@@ -153,23 +153,26 @@ void SetupScenario::SetJogDistance(int mils) {
     SendMessageA(Find(Setup(), SetupJogDistance, TRACKBAR_CLASSA, 0, false), TBM_SETPOS, TRUE, mils);
 }
 
-bool SetupScenario::SaveAs(const std::string& path, DWORD timeoutMs) {
+bool SetupScenario::WaitFileDialog(UiBox* dialog, DWORD timeoutMs) {
     DWORD pid = Program().Pid();
-    UiBox dialog;
-    if (!WaitUntil([&] {
-            for (const UiBox& b : OpenBoxes(pid))
-                if (FileNameField(b.Handle)) {
-                    dialog = b;
-                    return true;
-                }
-            return false;
-        }, timeoutMs)) {
-        ADD_FAILURE() << "no save dialog; " << DescribeBoxes(pid);
+    bool shown = WaitUntil([&] {
+        for (const UiBox& b : OpenBoxes(pid))
+            if (FileNameField(b.Handle)) {
+                *dialog = b;
+                return true;
+            }
         return false;
-    }
+    }, timeoutMs);
+    if (!shown) ADD_FAILURE() << "no file dialog; " << DescribeBoxes(pid);
+    return shown;
+}
+
+bool SetupScenario::SaveAs(const std::string& path, DWORD timeoutMs) {
+    UiBox dialog;
+    if (!WaitFileDialog(&dialog, timeoutMs)) return false;
     AcceptFileDialog(dialog.Handle, path);
     bool saved = WaitUntil([&] { return FileExists(path) && !IsWindow(dialog.Handle); }, timeoutMs);
-    if (!saved) ADD_FAILURE() << "not saved to " << path << "; " << DescribeBoxes(pid);
+    if (!saved) ADD_FAILURE() << "not saved to " << path << "; " << DescribeBoxes(Program().Pid());
     return saved;
 }
 

@@ -55,6 +55,8 @@ public:
     bool Jog(int id, int times, DWORD timeoutMs = 10000);
     // Sets the page's fine step (mils).
     void SetJogDistance(int mils);
+    // Waits for a file dialog of the program (open or save).
+    bool WaitFileDialog(UiBox* dialog, DWORD timeoutMs = 10000);
     // Waits for the file dialog of the Finish page and saves to path; true when the file is
     // written and the dialog gone.
     bool SaveAs(const std::string& path, DWORD timeoutMs = 20000);
