@@ -67,17 +67,26 @@ std::string Describe(const RECT& r) {
     return text;
 }
 
-// The scales of the graph as the bars show them: the default zones are 100 s long, and the head
-// bars of zones 0 and 1 stand 50 degrees apart.
+// The scales of the graph as the bars show them, from zone 1's length and the head setpoints of
+// zones 0 and 1 (the default zones: 100 s, 150 and 200 degrees).
 struct Scales {
     double PixelsPerSecond = 0, PixelsPerDegree = 0;
 };
-Scales ScalesOf(HWND profile) {
+Scales ScalesOf(HWND profile, double soakSeconds = 100, double head0 = 150, double head1 = 200) {
     RECT z0 = ScreenRect(ZoneBar(profile, 0, true)), z1 = ScreenRect(ZoneBar(profile, 1, true));
     Scales s;
-    s.PixelsPerSecond = (z1.right - z1.left) / 100.0;
-    s.PixelsPerDegree = (z0.top - z1.top) / 50.0;
+    s.PixelsPerSecond = (z1.right - z1.left) / soakSeconds;
+    s.PixelsPerDegree = (z0.top - z1.top) / (head1 - head0);
     return s;
+}
+
+std::string BoxesOfOwner(HWND window) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    std::string text;
+    for (const UiWindow& w : TopWindows(pid))
+        if (w.Visible) text += "[" + w.Class + " \"" + w.Title + "\"] ";
+    return text + DescribeBoxes(pid);
 }
 
 // The program has handled everything it was handed before this message: the handler that
@@ -93,6 +102,9 @@ bool Settled(HWND window) {
 // not start a drag and nothing is waited for beyond the input itself.
 void DragWithMouse(HWND child, POINT from, int dx, int dy, bool follows) {
     ASSERT_TRUE(Settled(child));
+    // A busy program disables its main window, and with it every drag.
+    ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(GetAncestor(child, GA_ROOT)) != 0; }, 30000))
+        << "the main window stays disabled; " << BoxesOfOwner(child);
     const POINT start = ClientToScreenPoint(child, from.x, from.y);
     ASSERT_TRUE(MouseTo(start));
     ASSERT_TRUE(WaitUntil(
@@ -116,7 +128,8 @@ void DragWithMouse(HWND child, POINT from, int dx, int dy, bool follows) {
         ASSERT_TRUE(MouseTo(at));
         if (follows) {
             ASSERT_TRUE(WaitUntil([&] { return !SameRect(before, ScreenRect(child)); }, 5000))
-                << "step " << i << ": the child stayed at " << Describe(before);
+                << "step " << i << ": the child stayed at " << Describe(before) << "; capture "
+                << CaptureOnThreadOf(child) << " child " << child << "; " << BoxesOfOwner(child);
         }
 
     }
@@ -255,6 +268,163 @@ TEST_F(ProfileDrag, AnEngineersDragsChangeTheZonesShownAndExported) {
     for (u32 i = 1; i < TimeMarkerCount; ++i) EXPECT_GT(file->MarkerTimesMs[i], file->MarkerTimesMs[0]) << i;
 
     ASSERT_TRUE(ExitFromMenu(program, 15000));
+}
+
+// The Run window of an operator, opened by the start-up itself.
+HWND RunWindowOf(HWND main) {
+    std::vector<HWND> run = ChildrenOf(main, "RunWindowClass");
+    return run.empty() ? NULL : run[0];
+}
+
+TEST_F(ProfileDrag, WithoutEditRightsTheZoneBarsDoNotMove) {
+    ASSERT_TRUE(RunOnceToHomeScreen("drag_operator_first"));
+    TorvikProgram program("drag_operator");
+    // An operator's login on a station that asks for one; the start-up opens Process Run on the
+    // last process.
+    const std::string process = program.FilePath("op.torvik");
+    ASSERT_TRUE(WriteProcess(process, MakeProcess({{InitializeSystem, 1, "O0 init"}, {Finish, 1, "O1 finish"},
+                                                   {EndProcess, 1, "O2 end"}})));
+    const u32 one = 1;
+    char last[260] = {};
+    std::snprintf(last, sizeof last, "%s", process.c_str());
+    ASSERT_TRUE(WriteSetting("Operator", &one, sizeof one));
+    ASSERT_TRUE(WriteSetting("ProcessAction", &one, sizeof one));
+    ASSERT_TRUE(WriteSetting("ProcessLastUsed", last, sizeof last));
+    ASSERT_TRUE(WriteWholeFile(program.FilePath("Tvk.dat"), UserFileWithUser("olaf", "anchor3", 0)));
+    ASSERT_TRUE(program.Start());
+    UiBox login;
+    ASSERT_TRUE(program.WaitForBox("Login", nullptr, 30000, &login)) << DescribeBoxes(program.Pid());
+    TypeInto(GetDlgItem(login.Handle, 1277), "olaf");
+    TypeInto(GetDlgItem(login.Handle, 1278), "anchor3");
+    Click(login.Handle, IDOK);
+    // The first step initialises the station with the main window disabled; the drags come once
+    // the Finish step waits for the operator.
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            std::vector<HWND> texts = ChildrenOf(RunWindowOf(program.MainWindow()), "Static");
+            return !texts.empty() && WindowText(texts[0]) == "O1 finish";
+        },
+        90000))
+        << DescribeBoxes(program.Pid());
+    HWND profile = ProfileWindowOf(program.MainWindow());
+    ASSERT_NE(profile, nullptr);
+    ASSERT_TRUE(IsShown(profile));
+
+    // A setpoint drag, a duration drag and a click on the label: none takes the mouse.
+    HWND soak = ZoneBar(profile, 1, true), soakBottom = ZoneBar(profile, 1, false);
+    ASSERT_NE(soak, nullptr);
+    ASSERT_NE(soakBottom, nullptr);
+    const RECT headBefore = ScreenRect(soak), bottomBefore = ScreenRect(soakBottom);
+    RECT client;
+    GetClientRect(soak, &client);
+    ASSERT_NO_FATAL_FAILURE(DragWithMouse(soak, {10, client.bottom - 2}, 0, -40, false));
+    ASSERT_NO_FATAL_FAILURE(DragWithMouse(soakBottom, {client.right - 3, 3}, 60, 0, false));
+    // The temperature lines are guides for anybody: this drag is taken, so the refused ones
+    // before it have been handled.
+    std::vector<HWND> lines = ChildrenOf(profile, "rtm");
+    ASSERT_FALSE(lines.empty());
+    HWND line = lines[0];
+    for (HWND l : lines)
+        if (ScreenRect(l).top > ScreenRect(line).top) line = l;
+    const RECT lineRect = ScreenRect(line);
+    const Scales scales = ScalesOf(profile);
+    const int lineX = static_cast<int>(550 * scales.PixelsPerSecond);
+    ASSERT_NO_FATAL_FAILURE(DragWithMouse(line, {lineX, (lineRect.bottom - lineRect.top) / 2}, 0, 20, true));
+    EXPECT_TRUE(SameRect(ScreenRect(soak), headBefore)) << Describe(ScreenRect(soak));
+    EXPECT_TRUE(SameRect(ScreenRect(soakBottom), bottomBefore)) << Describe(ScreenRect(soakBottom));
+    ZoneTable table;
+    ASSERT_NO_FATAL_FAILURE(ReadProfileSettings(program, &table));
+    EXPECT_EQ(table.Seconds[1], 100);
+    EXPECT_EQ(table.Head[1], 200);
+    program.Kill();
+}
+
+// A removal whose profile step runs short first zones, so that a run stands in the Ramp zone
+// (zone 2) a few seconds after its start, for 20 s.
+ProcessRecord DragProcess() {
+    // Top Heat well above Bottom Heat, so that no bar hides another's body.
+    return RemovalWithProfile('D', {{35, 40, 45, 45, 20, -300},
+                                    {40, 120, 150, 155, 40, -300},
+                                    {0x201, 0x202, 0x102, 0x102, 0x302, 0x302},
+                                    {2200, 2200, 20000, 20000, 30000, 2200}});
+}
+
+// The head loop's set points on the wire since a mark, in order.
+std::vector<double> HeadSetPoints(const std::string& mark) {
+    std::vector<double> out;
+    const std::string prefix = "set point: loop 3 ";
+    for (const TranscriptLine& l : FramesOf(TranscriptSince(mark), "in"))
+        if (l.Op == 10 && l.Meaning.rfind(prefix, 0) == 0) out.push_back(std::atof(l.Meaning.c_str() + prefix.size()));
+    return out;
+}
+
+std::string Join(const std::vector<double>& values) {
+    std::string text;
+    for (double v : values) text += std::to_string(v) + " ";
+    return text;
+}
+
+// Seconds of the run as the profile window's time field shows them; -1 when it shows none.
+int ElapsedSeconds(HWND profile) {
+    for (HWND field : ChildrenOf(profile, "Static")) {
+        const std::string text = WindowText(field);
+        if (text.rfind("Profile Elapsed:", 0) == 0) return std::atoi(text.c_str() + 16);
+    }
+    return -1;
+}
+
+TEST_F(ProfileDrag, DuringARunFinishedZonesRefuseAndEditsReachTheStation) {
+    RunScenario s("drag_run");
+    ASSERT_TRUE(s.Start(DragProcess()));
+    ASSERT_TRUE(SimOk(SimCommand("component on")));
+    ASSERT_TRUE(s.HoldTo("D1 height", "down", 1.0, 30000));
+    ASSERT_TRUE(s.WaitPrompt("D2 profile"));
+    HWND profile = ProfileWindowOf(s.Main());
+    ASSERT_NE(profile, nullptr);
+    ASSERT_TRUE(SimOk(SimCommand("mark drag run")));
+    ASSERT_TRUE(s.Press("D2 profile", kStart));
+    ASSERT_TRUE(s.WaitPrompt("D2 running"));
+    // Zones 0 and 1 take one tick each: from 7 s on the run stands in zone 2 (until 24 s).
+    ASSERT_TRUE(WaitUntil([&] { return ElapsedSeconds(profile) >= 7; }, 30000)) << ElapsedSeconds(profile);
+    const std::vector<double> before = HeadSetPoints("drag run");
+    ASSERT_FALSE(before.empty());
+    const double ramp = before.back();   // zone 2's set point as the engine sent it
+
+    // Zone 1 is over: its bar takes no press, neither on its setpoint nor on its handle.
+    HWND soak = ZoneBar(profile, 1, true), ramp2 = ZoneBar(profile, 2, true), reflow = ZoneBar(profile, 3, true);
+    ASSERT_TRUE(soak && ramp2 && reflow);
+    const RECT soakBefore = ScreenRect(soak), rampBefore = ScreenRect(ramp2);
+    RECT client;
+    GetClientRect(soak, &client);
+    ASSERT_NO_FATAL_FAILURE(DragWithMouse(soak, {client.right / 2, client.bottom - 2}, 0, -40, false));
+    ASSERT_NO_FATAL_FAILURE(DragWithMouse(soak, {client.right - 2, 3}, 40, 0, false));
+    // The current zone's Top Heat bar 30 pixels up: the new set point goes out at the release.
+    GetClientRect(ramp2, &client);
+    const double ppd = ScalesOf(profile, 2.2, 40, 120).PixelsPerDegree;
+    ASSERT_NO_FATAL_FAILURE(DragWithMouse(ramp2, {10, client.bottom - 2}, 0, -30, true));
+    EXPECT_TRUE(SameRect(ScreenRect(soak), soakBefore)) << Describe(ScreenRect(soak));
+    EXPECT_EQ(ScreenRect(ramp2).left, rampBefore.left);
+    EXPECT_NEAR(ScreenRect(ramp2).top, rampBefore.top - 30, 2);
+    const double raised = 30 / ppd;
+    ASSERT_TRUE(WaitUntil([&] { return HeadSetPoints("drag run").size() > before.size(); }, 5000))
+        << Join(HeadSetPoints("drag run"));
+    EXPECT_NEAR(HeadSetPoints("drag run")[before.size()], ramp + raised, 1.0) << Join(HeadSetPoints("drag run"));
+
+    // A later zone's bar: nothing goes out now; its raised set point is the one sent when the
+    // zone starts, from the running step.
+    GetClientRect(reflow, &client);
+    ASSERT_NO_FATAL_FAILURE(DragWithMouse(reflow, {10, client.bottom - 2}, 0, -30, true));
+    const size_t sent = HeadSetPoints("drag run").size();
+    ASSERT_TRUE(WaitUntil([&] { return ElapsedSeconds(profile) >= 27; }, 40000)) << ElapsedSeconds(profile);
+    const std::vector<double> after = HeadSetPoints("drag run");
+    ASSERT_GT(after.size(), sent) << Join(after);
+    // Zone 3's set point stands 5 degrees above zone 2's in the step, and the same corrections
+    // apply to both.
+    EXPECT_NEAR(after[sent], ramp + 5 + raised, 1.0) << Join(after);
+
+    ASSERT_TRUE(s.Press("D2 running", kStart));
+    ASSERT_TRUE(WaitUntil([&] { return WindowText(s.Control(kStart)) == "Start"; }, 15000));
+    (void)kCancel;
 }
 
 }  // namespace
