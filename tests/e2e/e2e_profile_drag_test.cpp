@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <memory>
 
-#include "app/user_file.h"
 #include "profile/profile_file_format.h"
 #include "tests/e2e/e2e_run_support.h"
 #include "tests/tools/win/sim_control.h"
@@ -19,7 +18,7 @@
 namespace {
 
 constexpr WPARAM kExportProfile = 40008, kProfileOptions = 40059;
-constexpr int kStart = 3031, kCancel = 3027;
+constexpr int kStart = 3031;
 constexpr int kTimeEdits = 1268;                                  // Zone1 .. Zone5
 constexpr int kHeadEdits[5] = {1273, 1274, 1214, 1275, 1276};     // TRH
 constexpr LONG_PTR kHeadBar = 1000;
@@ -126,10 +125,15 @@ void DragWithMouse(HWND child, POINT from, int dx, int dy, bool follows) {
         const RECT before = ScreenRect(child);
         at = {start.x + dx * i / steps, start.y + dy * i / steps};
         ASSERT_TRUE(MouseTo(at));
-        if (follows) {
-            ASSERT_TRUE(WaitUntil([&] { return !SameRect(before, ScreenRect(child)); }, 5000))
-                << "step " << i << ": the child stayed at " << Describe(before) << "; capture "
-                << CaptureOnThreadOf(child) << " child " << child << "; " << BoxesOfOwner(child);
+        if (!follows) continue;
+        const auto moved = [&] { return !SameRect(before, ScreenRect(child)); };
+        // Under load a move has been seen to reach the program without effect while the bar's
+        // tooltip came up (the capture held): the hand moves on by a pixel and back.
+        if (!WaitUntil(moved, 5000)) {
+            ASSERT_TRUE(MouseTo({at.x + 1, at.y + 1}) && MouseTo(at));
+            ASSERT_TRUE(WaitUntil(moved, 5000)) << "step " << i << ": the child stayed at " << Describe(before)
+                                                << "; capture " << CaptureOnThreadOf(child) << " child " << child
+                                                << "; " << BoxesOfOwner(child);
         }
 
     }
@@ -167,8 +171,11 @@ void ExportProfile(TorvikProgram& program, const std::string& path, ProfileFileC
     UiBox save;
     ASSERT_TRUE(WaitUntil(
         [&] {
-            for (const UiBox& b : OpenBoxes(program.Pid()))
-                if (FileNameField(b.Handle)) return save = b, true;
+            for (const UiBox& b : OpenBoxes(program.Pid())) {
+                if (!FileNameField(b.Handle)) continue;
+                save = b;
+                return true;
+            }
             return false;
         },
         10000))
@@ -413,7 +420,9 @@ TEST_F(ProfileDrag, DuringARunFinishedZonesRefuseAndEditsReachTheStation) {
     // A later zone's bar: nothing goes out now; its raised set point is the one sent when the
     // zone starts, from the running step.
     GetClientRect(reflow, &client);
+    const RECT reflowBefore = ScreenRect(reflow);
     ASSERT_NO_FATAL_FAILURE(DragWithMouse(reflow, {10, client.bottom - 2}, 0, -30, true));
+    EXPECT_NEAR(ScreenRect(reflow).top, reflowBefore.top - 30, 2);
     const size_t sent = HeadSetPoints("drag run").size();
     ASSERT_TRUE(WaitUntil([&] { return ElapsedSeconds(profile) >= 27; }, 40000)) << ElapsedSeconds(profile);
     const std::vector<double> after = HeadSetPoints("drag run");
@@ -424,7 +433,6 @@ TEST_F(ProfileDrag, DuringARunFinishedZonesRefuseAndEditsReachTheStation) {
 
     ASSERT_TRUE(s.Press("D2 running", kStart));
     ASSERT_TRUE(WaitUntil([&] { return WindowText(s.Control(kStart)) == "Start"; }, 15000));
-    (void)kCancel;
 }
 
 }  // namespace
