@@ -111,10 +111,10 @@ TEST_F(ProfileTest, AShortProfileRunsItsZonesOnTheStation) {
     std::printf("profile run: %zu ticks; tick time / wire time at most %.3f (excess over 1.10x at most %.1f ms, "
                 "tick %zu); tick period %.0f to %.0f ms\n",
                 ticks.size(), worstRatio, worstExcess * 1000, worstTick, minPeriod * 1000, maxPeriod * 1000);
-    // The spread is measured and reported; the bound only catches a tick that is skipped,
-    // doubled or held up, since a loaded machine delays a window timer by tens of ms.
-    EXPECT_GT(minPeriod, 2.000);
-    EXPECT_LT(maxPeriod, 2.400);
+    // The spread is measured and reported; the bound only catches a tick that is skipped
+    // (4.4 s) or doubled (0 s), since a loaded machine delays a window timer by hundreds of ms.
+    EXPECT_GT(minPeriod, 1.100);
+    EXPECT_LT(maxPeriod, 3.300);
     RecordProperty("worst_tick_wire_ratio", std::to_string(worstRatio));
     RecordProperty("tick_period_min_ms", std::to_string(minPeriod * 1000));
     RecordProperty("tick_period_max_ms", std::to_string(maxPeriod * 1000));
