@@ -14,6 +14,7 @@
 #include "profile/profile_settings.h"
 #include "profile/profile_files.h"
 #include "profile/profile_window_parts.h"
+#include "profile/run_clock.h"
 #include "profile/run_engine.h"
 #include "resources/app_ids.h"
 #include "resources/profile_ids.h"
@@ -114,7 +115,7 @@ void OnLoadZones(ProfileWindowState* state, const ProcessStep* step) {
 void OnStartProfileRun(ProfileWindowState* state, ProcessStep* step, HWND notify) {
     StartProfileRun(step, notify);
     KillTimer(state->Window, ProfileRefreshTimer);
-    SetTimer(state->Window, ProfileRunTimer, ProfileTickPeriod, nullptr);
+    SetTimer(state->Window, ProfileRunTimer, ProfileClock().TimerPeriod(ProfileTickPeriod), nullptr);
     state->Running = 1;
     StampTime(&state->StartTime);
     state->EndTime = 0;

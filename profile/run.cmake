@@ -7,6 +7,7 @@ if(TORVIK_WINDOWS)
   target_sources(torvik_profile PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/setpoint_senders.cpp
     ${CMAKE_CURRENT_LIST_DIR}/run_engine.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/run_clock.cpp
     ${CMAKE_CURRENT_LIST_DIR}/profile_window.cpp
     ${CMAKE_CURRENT_LIST_DIR}/profile_window_parts.cpp
     ${CMAKE_CURRENT_LIST_DIR}/calibration_banner.cpp)

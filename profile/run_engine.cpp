@@ -8,6 +8,7 @@
 #include "app/settings_store.h"
 #include "link/link.h"
 #include "link/station.h"
+#include "profile/run_clock.h"
 #include "profile/setpoint_senders.h"
 
 namespace {
@@ -30,8 +31,8 @@ u32 ReadMirror(const char* name, u32* mirror) {
 
 class StationRunHost : public ProfileRunHost {
 public:
-    u32 TickCount() override { return TickNow(); }
-    void Pause(u32 ms) override { Sleep(ms); }
+    u32 TickCount() override { return ProfileClock().TickCount(); }
+    void Pause(u32 ms) override { ProfileClock().Pause(ms); }
     u32 ReadInputs(u32* inputs) override { return ReadDigitalInput(0, inputs) == LinkOk ? 1 : 0; }
     u32 ReadReadings(f32* readings) override {
         if (ReadTemperatures(0, TemperatureState.CurrentReadings) != LinkOk) return 0;

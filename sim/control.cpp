@@ -122,6 +122,18 @@ std::string Station::Control(const std::string& raw, double now) {
         LogEvent("restart", "text", "station back to its start state", now);
         return "ok";
     }
+    if (c == "time-scale" && w.size() == 2) {
+        double scale = 0.0;
+        if (!ParseNumber(w[1], scale) || !(scale >= kMinTimeScale && scale <= kMaxTimeScale))
+            return "err time-scale 1..1000";
+        // The time so far counts at the old scale. The scale belongs to the simulator's clock,
+        // not to the station, so a restart keeps it.
+        Advance(now);
+        options_.timeScale = scale;
+        thermal_.timeScale = scale;
+        LogEvent("time-scale", "text", Format("%g", scale), now);
+        return "ok";
+    }
     if (c == "fault") return FaultCommand(w, now);
     if (c == "get") return GetCommand(w, now);
     return kUsage;

@@ -179,6 +179,10 @@ int main(int argc, char** argv) {
             readyFile = argv[++i];
         } else if (a == "--transcript" && more) {
             transcriptPath = argv[++i];
+        } else if (a == "--time-scale" && more) {
+            if (!sim::ParseNumber(argv[++i], options.timeScale) ||
+                !(options.timeScale >= sim::Station::kMinTimeScale && options.timeScale <= sim::Station::kMaxTimeScale))
+                return Usage("--time-scale takes a factor from 1 to 1000");
         } else if (a == "--head" && more) {
             if (!sim::ParseNumber(argv[++i], options.head)) return Usage("--head takes inches");
         } else {

@@ -74,6 +74,7 @@ Station::Station(const Options& options)
       hardware_(kDefaultHardware), stepper_(options.head) {
     for (double& f : fixed_) f = NAN;
     for (int& f : forced_) f = -1;
+    thermal_.timeScale = options.timeScale;
 }
 
 bool Station::HasPort(int port) const {

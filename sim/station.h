@@ -23,12 +23,16 @@ struct Options {
     bool pace = false;            // 19200 baud on the wire in both directions
     bool programRunning = false;
     double head = 0.0;
+    // Seconds of heating and cooling a real second counts for (1 to 1000); only the thermal
+    // model runs faster: the wire, the stepper and the camera keep real time.
+    double timeScale = 1.0;
 };
 
 class Station {
 public:
     static constexpr double kByteSeconds = 10.0 / 19200.0;
     static constexpr double kResyncSeconds = 0.1;
+    static constexpr double kMinTimeScale = 1.0, kMaxTimeScale = 1000.0;
 
     explicit Station(const Options& options);
 

@@ -61,6 +61,7 @@ void ThermalModel::Advance(double now, const ThermalDrive& d) {
     double dt = now - last_;
     if (dt <= 0) return;
     last_ = now;
+    dt *= timeScale;
     Heater(head, d.setPoint[3], d.mode[3], d.analog[2], d.limit[3], kHead, dt);
     Heater(large, d.setPoint[2], d.mode[2], d.analog[3], d.limit[2], kPreheater, dt);
     Heater(small, d.setPoint[4], d.mode[4], d.analog[4], d.limit[4], kPreheater, dt);
@@ -72,7 +73,6 @@ void ThermalModel::Advance(double now, const ThermalDrive& d) {
     Approach(tc[2], kAmbient + 0.85 * (head - kAmbient) + 0.1 * (bottom - kAmbient), dt, 8.0);
     Approach(tc[3], small, dt, 4.0);
     Approach(tc[4], kAmbient + 0.6 * (bottom - kAmbient), dt, 10.0);
-
 }
 
 double ThermalModel::Channel(int ch) const {

@@ -28,7 +28,10 @@ public:
     static constexpr double kPreheatSeconds = 8.0;
     static constexpr double kPreheatRate = 1.5;
 
+    // Moves the model on to now (seconds of real time). Each real second counts as timeScale
+    // seconds of heating and cooling, so a test can run a long profile accelerated.
     void Advance(double now, const ThermalDrive& drive);
+    double timeScale = 1.0;
 
     // Raw analog channels in their own units; thermocouples 1-5 in degrees C here.
     double Channel(int ch) const;

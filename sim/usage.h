@@ -18,6 +18,7 @@ Options:
   --pace                 deliver and take every byte as 19200 baud would (0.52 ms a byte)
   --program-running      start with the controller's program running (status 0x00)
   --head INCHES          the head's starting height below the home switch (default 0.0)
+  --time-scale K         heat and cool K times faster than real time (1-1000; default 1)
   --help                 this text
 
 Control commands (reply: "ok [value]" or "err reason"):
@@ -49,6 +50,7 @@ Control commands (reply: "ok [value]" or "err reason"):
   get outputs|analog|loops|head|status|inputs|hw|counts|camera|temps
   get program [ADDR COUNT]                     blocks and bytes loaded, or image bytes (ADDR hex)
   restart                                      the whole station back to its start state
+  time-scale K                                 heat and cool K times faster from now on
   mark TEXT                                    a marker line in the transcript
 )";
 

@@ -4,32 +4,46 @@ add_library(torvik_e2e_support STATIC ${E2E_DIR}/e2e_program.cpp)
 target_include_directories(torvik_e2e_support PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(torvik_e2e_support PUBLIC torvik_ui_driver torvik_wintest_support torvik_core user32 advapi32)
 
+# The program's accelerated test build: the same libraries and WinMain, with a profile clock
+# that runs TORVIK_TIME_SCALE times faster in place of the real-time one. Tests only: the
+# shipped Torvik.exe has no such clock in it.
+add_executable(TorvikAccelerated WIN32 ${CMAKE_SOURCE_DIR}/app/main.cpp ${CMAKE_SOURCE_DIR}/resources/torvik.rc
+               ${E2E_DIR}/accelerated_run_clock.cpp)
+target_link_libraries(TorvikAccelerated PRIVATE torvik)
+add_dependencies(TorvikAccelerated TvkRes409)
+
 # The program, its language library and Main.251 beside the scenarios, to be copied per run.
 # Copied whenever one of them changes, not only when a scenario relinks: a change to the
 # product alone must not leave the scenarios testing the old program.
-set(E2E_PROGRAM_FILES ${CMAKE_BINARY_DIR}/Torvik.exe ${CMAKE_BINARY_DIR}/TvkRes409.dll
-    ${CMAKE_BINARY_DIR}/Main.251)
+set(E2E_PROGRAM_FILES ${CMAKE_BINARY_DIR}/Torvik.exe ${CMAKE_BINARY_DIR}/TorvikAccelerated.exe
+    ${CMAKE_BINARY_DIR}/TvkRes409.dll ${CMAKE_BINARY_DIR}/Main.251)
 add_custom_command(OUTPUT ${E2E_PROGRAM_FILES}
-  COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:Torvik> $<TARGET_FILE:TvkRes409>
-          ${CMAKE_SOURCE_DIR}/station/Main.251 ${CMAKE_BINARY_DIR}
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:Torvik> $<TARGET_FILE:TorvikAccelerated>
+          $<TARGET_FILE:TvkRes409> ${CMAKE_SOURCE_DIR}/station/Main.251 ${CMAKE_BINARY_DIR}
   COMMAND ${CMAKE_COMMAND} -E touch ${E2E_PROGRAM_FILES}
-  DEPENDS Torvik TvkRes409 ${CMAKE_SOURCE_DIR}/station/Main.251
+  DEPENDS Torvik TorvikAccelerated TvkRes409 ${CMAKE_SOURCE_DIR}/station/Main.251
   VERBATIM)
 add_custom_target(e2e_program_files ALL DEPENDS ${E2E_PROGRAM_FILES})
 
-# e2e_scenario(name SOURCES ... [SIM_ARGS ...] [DESKTOP WxH]): one executable, one simulator,
-# one prefix; DESKTOP runs the scenario and the program in a Wine virtual desktop.
+# e2e_scenario(name SOURCES ... [SIM_ARGS ...] [DESKTOP WxH] [TIME_SCALE K]): one executable,
+# one simulator, one prefix; DESKTOP runs the scenario and the program in a Wine virtual desktop;
+# TIME_SCALE runs profile time K times faster in the program (its accelerated build) and in the
+# simulator's thermal model together.
 function(e2e_scenario name)
-  cmake_parse_arguments(S "" "DESKTOP" "SOURCES;SIM_ARGS" ${ARGN})
+  cmake_parse_arguments(S "" "DESKTOP;TIME_SCALE" "SOURCES;SIM_ARGS" ${ARGN})
   set(_desktop "")
   if(S_DESKTOP)
     set(_desktop --desktop ${S_DESKTOP})
+  endif()
+  set(_scale "")
+  if(S_TIME_SCALE)
+    set(_scale --time-scale ${S_TIME_SCALE})
   endif()
   add_executable(${name} ${S_SOURCES})
   target_link_libraries(${name} PRIVATE torvik_e2e_support gtest_main)
   add_dependencies(${name} e2e_program_files)
   add_test(NAME ${name}
-    COMMAND ${TORVIK_TOOLS}/with-station --sim ${TORVIK_HOST_BUILD}/sim/stationsim ${S_SIM_ARGS}
+    COMMAND ${TORVIK_TOOLS}/with-station --sim ${TORVIK_HOST_BUILD}/sim/stationsim ${_scale} ${S_SIM_ARGS}
             -- ${TORVIK_TOOLS}/wine-run ${_desktop} $<TARGET_FILE:${name}>)
   set_tests_properties(${name} PROPERTIES TIMEOUT 600)
 endfunction()

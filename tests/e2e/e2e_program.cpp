@@ -2,9 +2,11 @@
 #include "tests/e2e/e2e_program.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "app/user_file.h"
+#include "tests/tools/win/sim_control.h"
 
 namespace {
 
@@ -22,12 +24,26 @@ bool CopyInto(const std::string& from, const std::string& to) {
 
 }  // namespace
 
+unsigned ScenarioTimeScale() {
+    char text[16] = "";
+    DWORD n = GetEnvironmentVariableA("TORVIK_TIME_SCALE", text, sizeof text);
+    if (n == 0 || n >= sizeof text) return 1;
+    unsigned long k = std::strtoul(text, nullptr, 10);
+    return k >= 1 ? static_cast<unsigned>(k) : 1;
+}
+
+bool SetScenarioTimeScale(unsigned k) {
+    std::string text = std::to_string(k);
+    return SetEnvironmentVariableA("TORVIK_TIME_SCALE", text.c_str()) && SimOk(SimCommand("time-scale " + text));
+}
+
 TorvikProgram::TorvikProgram(const std::string& scenario) {
     CreateDirectoryA("C:\\torvik", nullptr);
     folder_ = "C:\\torvik\\" + scenario;
     CreateDirectoryA(folder_.c_str(), nullptr);
     std::string build = BuildFolder();
-    CopyInto(build + "\\Torvik.exe", FilePath("Torvik.exe"));
+    const char* program = ScenarioTimeScale() > 1 ? "\\TorvikAccelerated.exe" : "\\Torvik.exe";
+    CopyInto(build + program, FilePath("Torvik.exe"));
     CopyInto(build + "\\TvkRes409.dll", FilePath("TvkRes409.dll"));
     CopyInto(build + "\\Main.251", FilePath("Main.251"));
     CopyInto(build + "\\hcwtvwnd.dll", FilePath("hcwtvwnd.dll"));

@@ -11,9 +11,17 @@
 #include "tests/tools/win/transcript.h"
 #include "tests/tools/win/ui_driver.h"
 
+// The scenario's profile time scale: TORVIK_TIME_SCALE (with-station --time-scale), 1 when
+// unset. A program made while it is above 1 is the accelerated build, copied as Torvik.exe,
+// which finds the factor in the environment it inherits.
+unsigned ScenarioTimeScale();
+// Switches the scenario, the programs it makes from now on and the simulator to factor k.
+bool SetScenarioTimeScale(unsigned k);
+
 class TorvikProgram {
 public:
-    // Copies the program into a new folder named after the scenario.
+    // Copies the program (the accelerated build under a time scale) into a new folder named
+    // after the scenario.
     explicit TorvikProgram(const std::string& scenario);
     ~TorvikProgram();
 

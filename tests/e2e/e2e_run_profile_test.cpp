@@ -16,25 +16,18 @@ constexpr int kNext = 3026, kCancel = 3027, kStart = 3031;
 // A removal that lifts the head a quarter inch off the board when cooling starts; zones of one
 // profile tick each, so that the run is short.
 ProcessRecord ProfileProcess() {
-    ProcessRecord p = MakeProcess({
-        {InitializeSystem, 1, "R0 init"},
-        {InitializeCamera, 1, "R1 height", 1.0f},
-        {RemovalProfile, 1, "R2 profile", 0.0f, "R2 running"},
-        {ReplaceComponent, 1, "R3 replace"},
-        {Finish, 1, "R4 finish"},
-        {EndProcess, 1, "R5 end"},
-    });
-    ProcessStep& step = p.StepTable[2];
+    ProcessStep zones = {};
     const f32 preheat[6] = {35, 40, 45, 45, 20, -300};
     const f32 head[6] = {40, 45, 50, 50, 40, -300};
     const u32 mode[6] = {0x201, 0x202, 0x102, 0x102, 0x302, 0x302};
     for (int z = 0; z < 6; ++z) {
-        step.ZoneSetpoint[z] = {preheat[z], head[z]};
-        step.ZoneMode[z] = mode[z];
-        step.ZoneDurationMs[z] = 2200;
+        zones.ZoneSetpoint[z] = {preheat[z], head[z]};
+        zones.ZoneMode[z] = mode[z];
+        zones.ZoneDurationMs[z] = 2200;
     }
-    step.ZoneDurationMs[4] = 30000;
-    step.LiftMethod = 1;
+    zones.ZoneDurationMs[4] = 30000;
+    ProcessRecord p = ProfileStepProcess(zones);
+    p.StepTable[2].LiftMethod = 1;
     return p;
 }
 

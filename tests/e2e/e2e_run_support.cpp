@@ -51,6 +51,24 @@ ProcessRecord MakeProcess(std::initializer_list<RunStep> steps) {
     return p;
 }
 
+ProcessRecord ProfileStepProcess(const ProcessStep& profile) {
+    ProcessRecord p = MakeProcess({
+        {InitializeSystem, 1, "R0 init"},
+        {InitializeCamera, 1, "R1 height", 1.0f},
+        {RemovalProfile, 1, "R2 profile", 0.0f, "R2 running"},
+        {ReplaceComponent, 1, "R3 replace"},
+        {Finish, 1, "R4 finish"},
+        {EndProcess, 1, "R5 end"},
+    });
+    ProcessStep& step = p.StepTable[2];
+    for (int z = 0; z < 6; ++z) {
+        step.ZoneSetpoint[z] = profile.ZoneSetpoint[z];
+        step.ZoneMode[z] = profile.ZoneMode[z];
+        step.ZoneDurationMs[z] = profile.ZoneDurationMs[z];
+    }
+    return p;
+}
+
 bool WriteProcess(const std::string& path, const ProcessRecord& process) {
     ProcessRecord copy = process;
     Put(copy.Header.FileName, FileNamePart(path.c_str()));

@@ -23,6 +23,9 @@ struct RunStep {
 
 // A process of these records (the rest of the 30 unused), as the file reader would leave it.
 ProcessRecord MakeProcess(std::initializer_list<RunStep> steps);
+// A removal whose step 2 runs the zones of `profile` (prompt "R2 profile", "R2 running" while
+// it runs), after step 1 ("R1 height") has taken the head to 1.0 in; "R3 replace" follows.
+ProcessRecord ProfileStepProcess(const ProcessStep& profile);
 bool WriteProcess(const std::string& path, const ProcessRecord& process);
 // Reads a process file back; false when it is not a whole version-2 file.
 bool ReadProcess(const std::string& path, ProcessRecord* process);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "sim/type_k.h"
 #include "sim_rig.h"
@@ -259,6 +260,55 @@ TEST(SimThermal, HeatingRatesAndAWeakHeater) {
             EXPECT_LT(v[3], v[7] - (c.limit ? 3.0 : 20.0));   // TC3 on the board settles below the head
         }
     }
+}
+
+// Accelerated time: a station K times faster heats and cools in 1/K of the real time what a
+// real-time one does, while the stepper drive keeps real time.
+TEST(SimThermal, TimeScaleSpeedsUpOnlyTheThermalModel) {
+    auto heatAndCool = [](SimRig& rig, double scale) {
+        rig.Request(10, {3, 0x00, 0x00, 0x96, 0x43});  // head 300.0
+        rig.Request(10, {2, 0x00, 0x00, 0x48, 0x43});  // large preheater 200.0
+        rig.Request(8, {0, 0, 255, 128, 0});
+        rig.Wait(40.0 / scale);
+        std::vector<double> hot = Readings(rig);
+        rig.Request(10, {3, 0x00, 0x00, 0x96, 0xC3});  // head off
+        rig.Wait(20.0 / scale);
+        std::vector<double> cooled = Readings(rig);
+        return std::make_pair(hot, cooled);
+    };
+    SimRig real;
+    auto expected = heatAndCool(real, 1.0);
+    sim::Options options;
+    options.timeScale = 10.0;
+    SimRig launched(options);
+    SimRig switched;
+    ASSERT_EQ(switched.Control("time-scale 10"), "ok");
+    for (SimRig* rig : {&launched, &switched}) {
+        auto got = heatAndCool(*rig, 10.0);
+        for (int ch : {1, 2, 3, 5, 6, 7}) {
+            EXPECT_NEAR(got.first[ch], expected.first[ch], 1.0) << "channel " << ch << " hot";
+            EXPECT_NEAR(got.second[ch], expected.second[ch], 1.0) << "channel " << ch << " cooled";
+        }
+    }
+    EXPECT_GT(expected.first[7], 150.0);
+    EXPECT_LT(expected.second[7], expected.first[7] - 50.0);
+
+    // A restart keeps the factor; the drive moves in real time all the same.
+    ASSERT_EQ(switched.Control("restart"), "ok");
+    double start = switched.t;
+    EXPECT_EQ(switched.StepperLine("MOVR +1.0"), "MOVR +1.0\r\n");
+    EXPECT_NEAR(switched.t - start, 0.74, 0.15);
+    switched.Request(10, {3, 0x00, 0x00, 0x96, 0x43});
+    switched.Request(8, {0, 0, 255, 0, 0});
+    switched.Wait(4.0);
+    EXPECT_GT(Readings(switched)[7], 150.0);  // 40 s of heating
+
+    bool logged = false;
+    for (const std::string& l : switched.transcript)
+        logged |= l.find("\"event\":\"time-scale\",\"text\":\"10\"") != std::string::npos;
+    EXPECT_TRUE(logged);
+    for (const char* bad : {"time-scale 0", "time-scale 0.5", "time-scale 1001", "time-scale x", "time-scale"})
+        EXPECT_EQ(switched.Control(bad).rfind("err", 0), 0u) << bad;
 }
 
 TEST(SimThermal, VacuumNeedsPumpClosedValvesAndComponent) {
