@@ -10,3 +10,7 @@ endfunction()
 
 calibration_scenario(e2e_calibration_flow SOURCES ${E2E_DIR}/e2e_calibration_flow_test.cpp)
 calibration_scenario(e2e_calibration_motion SOURCES ${E2E_DIR}/e2e_calibration_motion_test.cpp)
+# The temperature calibrations' profiles (30 to 45 minutes of station time) at x25.
+calibration_scenario(e2e_calibration_temp_head SOURCES ${E2E_DIR}/e2e_calibration_temp_head_test.cpp TIME_SCALE 25)
+calibration_scenario(e2e_calibration_temp_preheater SOURCES ${E2E_DIR}/e2e_calibration_temp_preheater_test.cpp
+                     TIME_SCALE 25)
