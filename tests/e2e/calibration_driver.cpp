@@ -158,7 +158,23 @@ bool CalScenario::WaitHomeScreen(DWORD timeoutMs) {
     return WaitUntil([&] { return !IsShown(Window()) && IsShown(FindControl(Main(), 1000)); }, timeoutMs);
 }
 
-bool CalScenario::Slide(const char* where) { return SimOk(SimCommand(std::string("slide ") + where)); }
+bool CalScenario::Slide(const char* where) {
+    const std::string mark = std::string("slide ") + where + " " + std::to_string(++slides_);
+    if (!SimOk(SimCommand(std::string("slide ") + where)) || !SimOk(SimCommand("mark " + mark))) return false;
+    // The program sees the slide through its 500 ms poll of the inputs: an input read more than
+    // two poll periods after the move comes after a whole poll that read it.
+    double at = -1;
+    for (const TranscriptLine& l : ReadTranscript())
+        if (l.Event == "mark" && l.Text == mark) at = l.T;
+    if (at < 0) return false;
+    return WaitUntil(
+        [&] {
+            for (const TranscriptLine& l : FramesOf(TranscriptSince(mark), "out"))
+                if (l.Op == 6 && l.T > at + 1.1) return true;
+            return false;
+        },
+        15000);
+}
 
 double CalScenario::Head() {
     const std::string reply = SimCommand("get head");

@@ -50,7 +50,8 @@ public:
     // The wizard has closed and the home screen shows.
     bool WaitHomeScreen(DWORD timeoutMs = 60000);
 
-    // The station: "slide home|out", Action buttons held until the head stands at inches.
+    // The station: the camera slide moved ("home", "out") and seen by the program's poll; Action
+    // buttons held until the head stands at inches.
     bool Slide(const char* where);
     bool HoldTo(const char* button, double inches, DWORD timeoutMs = 30000);
     double Head();
@@ -61,6 +62,7 @@ private:
     std::string name_;
     TorvikProgram program_;
     double homeHeight_ = -999;
+    int slides_ = 0;
 };
 
 // Calibration types (System Setup's calibration pages).

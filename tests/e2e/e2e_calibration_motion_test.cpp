@@ -67,7 +67,7 @@ TEST_F(MotionCalibration, ThermoCouplesAndHeadAlignment) {
 
     // Head Alignment: the cup centred on the mirror with the head lowered, the head aligned
     // with the pick-up vacuum on, brought Home, the part released with a puff.
-    ASSERT_TRUE(SimOk(SimCommand("slide home")));
+    ASSERT_TRUE(cal_.Slide("home"));
     ASSERT_TRUE(cal_.Choose(CalHeadAlignment));
     ASSERT_TRUE(cal_.Next(kIntro));
     PullOut();

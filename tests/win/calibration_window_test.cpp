@@ -145,4 +145,22 @@ TEST_F(CalWindowTest, TabsCannotBePickedAndAbsentButtonsDoNothing) {
     EXPECT_EQ(AppState.RunControl.load(), 1u);
 }
 
+TEST_F(CalWindowTest, ClosingOnACalibrationPageEndsItsCalibrationMode) {
+    // Temp of Preheater: the Initialize and camera pages pass on (head and camera home), then
+    // the Preset page and the calibration-profile page, which puts the run engine in its
+    // preheater calibration mode.
+    AppState.CameraSlideState.store(0);
+    Start(7);
+    Command(CmdNext);
+    ASSERT_EQ(TextOf(Control(CalControl::PromptText)),
+              " Install calibration fixture and open the hole. Connect fixture's TC to the connector of third channel.");
+    Command(CmdNext);
+    ASSERT_EQ(TextOf(Control(CalControl::StartButton)), "Start");
+    EXPECT_EQ(AppState.CalProfileMode, 2u);
+    // Closed there (as Cancel closes it), the next profile run must be a normal one.
+    CloseCalibration();
+    EXPECT_EQ(AppState.CalProfileMode, 0u);
+    EXPECT_FALSE(IsWindowVisible(AppWindows.CalWindowHandle));
+}
+
 }  // namespace
