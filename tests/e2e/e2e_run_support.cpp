@@ -102,6 +102,11 @@ RunScenario::~RunScenario() {
 }
 
 bool RunScenario::Start(const ProcessRecord& process, unsigned promptDelaySeconds) {
+    const std::string path = program_.FilePath((name_ + ".torvik").c_str());
+    return StartToHomeScreen([&] { return WriteProcess(path, process); }) && OpenRun(path, promptDelaySeconds);
+}
+
+bool RunScenario::StartToHomeScreen(const std::function<bool()>& prepare) {
     ForgetSettings();
     if (!SimOk(SimCommand("restart"))) return false;
     {
@@ -113,8 +118,17 @@ bool RunScenario::Start(const ProcessRecord& process, unsigned promptDelaySecond
             return false;
         }
     }
-    std::string path = program_.FilePath((name_ + ".torvik").c_str());
-    if (!WriteProcess(path, process)) return false;
+    if (prepare && !prepare()) return false;
+    if (!SimOk(SimCommand("restart"))) return false;
+    UiBox box;
+    if (!program_.Start() || !program_.WaitForStartupEnd(180000, &box) || box.Handle) {
+        ADD_FAILURE() << "start-up: " << box.Caption << ": " << box.Text;
+        return false;
+    }
+    return SimOk(SimCommand("mark " + mark_));
+}
+
+bool RunScenario::OpenRun(const std::string& path, unsigned promptDelaySeconds) {
     u32 action = 1;
     char last[260] = {};
     std::snprintf(last, sizeof last, "%s", path.c_str());
@@ -122,13 +136,6 @@ bool RunScenario::Start(const ProcessRecord& process, unsigned promptDelaySecond
     if (!WriteSetting("ProcessAction", &action, sizeof action) || !WriteSetting("ProcessLastUsed", last, sizeof last) ||
         !WriteSetting("ActionPromptDelay", &delay, sizeof delay))
         return false;
-    if (!SimOk(SimCommand("restart"))) return false;
-    UiBox box;
-    if (!program_.Start() || !program_.WaitForStartupEnd(180000, &box) || box.Handle) {
-        ADD_FAILURE() << "start-up: " << box.Caption << ": " << box.Text;
-        return false;
-    }
-    if (!SimOk(SimCommand("mark " + mark_))) return false;
     Click(Main(), 1000);
     bool shown = WaitUntil([this] { return Run() && IsShown(Run()); }, 10000);
     if (!shown) ADD_FAILURE() << "no Run window; " << DescribeBoxes(program_.Pid());

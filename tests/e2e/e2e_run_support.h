@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -39,6 +40,11 @@ public:
     // Writes the process beside the program, makes it the one Process Run opens, starts the
     // program to its home screen and presses Process Run. False when any of that fails.
     bool Start(const ProcessRecord& process, unsigned promptDelaySeconds = 60);
+    // A first run writes a fresh station's settings; prepare (when given) then changes them or
+    // writes files, and the program is started to its home screen and the scenario's mark set.
+    bool StartToHomeScreen(const std::function<bool()>& prepare = {});
+    // Makes the file the process Process Run opens, and presses Process Run.
+    bool OpenRun(const std::string& path, unsigned promptDelaySeconds = 60);
 
     HWND Main();
     HWND Run();

@@ -121,22 +121,18 @@ TEST_F(General, SecurityPageKeepsUsersAndPasswordsSafe) {
     // Without one it can: Cancel in the confirmation keeps the user, OK deletes and saves.
     ClickAndWait(page, 1050);
     ASSERT_NO_FATAL_FAILURE(AddUser(program, page, "carl", "op-pass", false));
-    Click(page, 1283);   // no row selected after the refill: nothing happens
+    // No row is selected after the refill: Delete does nothing. The click is sent, not posted:
+    // a posted click waits behind the selection sent next, and would find the row selected.
+    ClickAndWait(page, 1283);
+    ASSERT_EQ(DescribeBoxes(program.Pid()).find("Are you sure"), std::string::npos);
     SendMessageA(GetDlgItem(page, 1279), LB_SETCURSEL, 0, 0);
     Click(page, 1283);
     ASSERT_TRUE(AnswerBox(program, kPasswordCaption, "Are you sure you want to Delete?", IDCANCEL));
     ASSERT_TRUE(ReadUsers(program, &users, &raw));
     EXPECT_EQ(users.Count, 2);
-    // The sheet takes clicks again only once the box's owner is enabled after the box.
-    ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(GetAncestor(page, GA_ROOT)) != FALSE; }, 10000));
-    // A click that lands while the sheet is still coming back from the box is lost: click again.
+    Click(page, 1283);
     UiBox confirm;
-    bool asked = false;
-    for (int i = 0; i < 3 && !asked; ++i) {
-        Click(page, 1283);
-        asked = program.WaitForBox(kPasswordCaption, "Are you sure you want to Delete?", 5000, &confirm);
-    }
-    ASSERT_TRUE(asked);
+    ASSERT_TRUE(program.WaitForBox(kPasswordCaption, "Are you sure you want to Delete?", 10000, &confirm));
     Click(confirm.Handle, IDOK);
     ASSERT_TRUE(WaitGone(confirm.Handle, 10000));
     ASSERT_TRUE(WaitUntil([&] { return ReadUsers(program, &users, &raw) && users.Count == 1; }, 5000));

@@ -1,0 +1,122 @@
+// Process Setup with the real program: a manual process on the Manual page (tube and vacuum
+// control, a component dropped, the profile run with Cycle Advance) to its Finish, which closes
+// the wizard without a file; a second visit does not repeat the Drop pressed in the first.
+// And a stored removal process opened for modification: a Cancel in the middle leaves the file
+// byte for byte; changed in one height and one zone it is saved, and nothing else changed.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "link/io_codec.h"
+#include "tests/e2e/e2e_setup_support.h"
+#include "tests/tools/win/sim_control.h"
+#include "tests/tools/win/transcript.h"
+
+namespace {
+
+enum Output { VP1 = 0, AV1 = 1, AV2 = 2, VP2 = 3, AV4 = 5, AV5 = 6, S1 = 7 };
+
+// Whether the station's output is on now.
+bool On(int output) {
+    std::string reply = SimCommand("get outputs");
+    unsigned bytes[3] = {};
+    BitPlace place;
+    if (std::sscanf(reply.c_str(), "ok %x %x %x", &bytes[0], &bytes[1], &bytes[2]) != 3 ||
+        !DigitalOutputPlace(output, &place)) {
+        ADD_FAILURE() << "outputs: " << reply;
+        return false;
+    }
+    return (bytes[place.Byte] & place.Mask) != 0;
+}
+
+// The outputs, as "VP1+ AV1- ..." for the ones named.
+std::string Outputs(std::initializer_list<Output> outputs) {
+    static const char* names[] = {"VP1", "AV1", "AV2", "VP2", "AV3", "AV4", "AV5", "S1"};
+    std::string text;
+    for (Output o : outputs) text += std::string(names[o]) + (On(o) ? "+ " : "- ");
+    return text;
+}
+
+const char kHome[] = "Depress Up Action buttons until reflow head stops at Home.";
+
+void OpenManualPage(SetupScenario& s) {
+    ASSERT_TRUE(s.WaitPage("Choose the action you would like to perform."));
+    ASSERT_TRUE(s.Push(SetupRadio6));   // Manual
+    ASSERT_TRUE(s.Push(SetupNext));
+    ASSERT_TRUE(WaitUntil([&] { return s.Tab() == 1 && s.ShownAndEnabled(SetupManualStart); }, 60000))
+        << s.PagePrompt() << "; " << DescribeBoxes(s.Program().Pid());
+}
+
+TEST(SetupManual, TheManualPageDrivesTheTubeVacuumAndProfileAndFinishCloses) {
+    SetupScenario s("setup_manual");
+    ASSERT_TRUE(s.StartSetup(1));
+    OpenManualPage(s);
+    EXPECT_EQ(s.TabCount(), 4);
+    // With the head high and the camera home, Fast is chosen; the tube locked, vacuum off.
+    EXPECT_TRUE(s.Checked(SetupRadio12));
+    EXPECT_TRUE(s.Checked(SetupTubeLock));
+    EXPECT_TRUE(s.Checked(SetupVacOff));
+    EXPECT_EQ(WindowText(s.SetupControl(SetupManualStart)), "Start");
+
+    // The manual profile: Start, Cycle Advance through its zones to the end.
+    ASSERT_TRUE(s.Push(SetupManualStart));
+    ASSERT_TRUE(WaitUntil([&] { return WindowText(s.SetupControl(SetupManualStart)) == "Stop"; }, 10000));
+    EXPECT_FALSE(IsWindowEnabled(s.SetupControl(SetupNext)));
+    for (int zone = 0; zone < 8 && WindowText(s.SetupControl(SetupManualStart)) == "Stop"; ++zone) {
+        if (s.ShownAndEnabled(SetupManualCycleAdvance)) s.Push(SetupManualCycleAdvance);
+        WaitUntil([&] { return WindowText(s.SetupControl(SetupManualStart)) != "Stop"; }, 2500);
+    }
+    ASSERT_TRUE(WaitUntil([&] { return WindowText(s.SetupControl(SetupManualStart)) == "Start"; }, 15000));
+    EXPECT_TRUE(IsWindowEnabled(s.SetupControl(SetupNext)));
+
+    // Tube up, then the pick-up vacuum on: the component is held. Drop is the last command.
+    ASSERT_TRUE(s.Push(SetupTubeUp));
+    EXPECT_TRUE(WaitUntil([] { return Outputs({S1, AV4, AV1, VP1}) == "S1- AV4+ AV1- VP1+ "; }, 5000)) << Outputs({S1, AV4, AV1, VP1});
+    ASSERT_TRUE(s.Push(SetupVacOn));
+    EXPECT_TRUE(WaitUntil([] { return Outputs({AV5, AV2, VP2}) == "AV5- AV2- VP2+ "; }, 5000)) << Outputs({AV5, AV2, VP2});
+    // Drop: the pick-up valves puff and close again; the page shows the tube up, vacuum off.
+    SimCommand("mark manual drop");
+    ASSERT_TRUE(s.Push(SetupDrop));
+    ASSERT_TRUE(WaitUntil([&] { return s.Checked(SetupTubeUp) && s.Checked(SetupVacOff); }, 10000));
+    EXPECT_FALSE(s.Checked(SetupTubeLock));
+    EXPECT_FALSE(s.Checked(SetupVacOn));
+    bool puffed = false;
+    for (const TranscriptLine& l : FramesOf(TranscriptSince("manual drop"), "in")) {
+        unsigned b[3] = {};
+        BitPlace av5;
+        if (l.Op == 7 && DigitalOutputPlace(AV5, &av5) &&
+            std::sscanf(l.Meaning.c_str(), "write digital outputs %x %x %x", &b[0], &b[1], &b[2]) == 3)
+            puffed = puffed || (b[av5.Byte] & av5.Mask);
+    }
+    EXPECT_TRUE(puffed);
+    EXPECT_TRUE(WaitUntil([] { return Outputs({AV5, AV2, VP2}) == "AV5- AV2- VP2- "; }, 5000)) << Outputs({AV5, AV2, VP2});
+
+    // Fast on the Action buttons: down to 6.5 in.
+    ASSERT_TRUE(s.HoldAction("down", 6.5));
+    // Next switches the tube and vacuum to rest; Home, then the Finish closes without a file.
+    ASSERT_TRUE(s.Push(SetupNext));
+    ASSERT_TRUE(s.WaitPage(kHome, 2));
+    EXPECT_EQ(Outputs({VP1, AV4, AV1, S1, VP2, AV5, AV2}), "VP1- AV4- AV1- S1+ VP2- AV5- AV2- ");
+    ASSERT_TRUE(s.HoldAction("up", 0.0));
+    ASSERT_TRUE(s.WaitSetupClosed());
+    ASSERT_TRUE(s.WaitHomeScreen());
+    WIN32_FIND_DATAA found;
+    EXPECT_EQ(FindFirstFileA(s.Program().FilePath("*.torvik").c_str(), &found), INVALID_HANDLE_VALUE);
+
+    // A second manual process: arriving at the Manual page does not drop again.
+    Click(s.Main(), 1001);
+    SimCommand("mark second visit");
+    OpenManualPage(s);
+    for (const TranscriptLine& l : FramesOf(TranscriptSince("second visit"), "in"))
+        if (l.Op == 7) {
+            unsigned b[3] = {};
+            BitPlace av2;
+            ASSERT_TRUE(DigitalOutputPlace(AV2, &av2));
+            ASSERT_EQ(std::sscanf(l.Meaning.c_str(), "write digital outputs %x %x %x", &b[0], &b[1], &b[2]), 3);
+            EXPECT_EQ(b[av2.Byte] & av2.Mask, 0u) << l.Meaning;
+        }
+    EXPECT_TRUE(s.Checked(SetupTubeLock));
+}
+
+}  // namespace
