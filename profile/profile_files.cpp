@@ -8,6 +8,7 @@
 #include "link/link.h"
 #include "app/disk_file.h"
 #include "profile/profile_file_format.h"
+#include "profile/profile_layout.h"
 
 void BuildProfileDialog(OPENFILENAMEA* d, HWND owner, char* path, u32 size, char* fileTitle,
                         u32 fileTitleSize, u32 save) {
@@ -47,6 +48,11 @@ u32 ReadProfileFile(ProfileWindowState* state, char* fileTitle, u32 fileTitleSiz
     state->EndTime = c->EndTime;
     for (u32 i = 0; i < TempLineCount; i++) state->TempLines[i].Temperature = c->LineTemperatures[i];
     for (u32 i = 0; i < TimeMarkerCount; i++) state->Markers[i].TimeMs = c->MarkerTimesMs[i];
+    // The markers stand on the time axis of the file's own zones. The window's axis is that one
+    // from here on: measured against the empty window's short axis, the next layout would take
+    // every placed marker for one beyond the end and park it there, and a rewrite of the file
+    // would lose their times.
+    state->AxisSeconds = ComputeTimeAxisSteps(state->Zones).AxisSeconds;
     lstrcpynA(state->Path, path, sizeof state->Path);
     return 1;
 }

@@ -13,6 +13,7 @@
 #include "profile/profile_layout.h"
 #include "profile/profile_window.h"
 #include "profile/profile_window_parts.h"
+#include "profile/run_clock.h"
 #include "profile/run_core.h"
 #include "profile/setpoint_senders.h"
 #include "profile/zone_table.h"
@@ -305,7 +306,7 @@ void ZoneBarMove(HWND w, ProfileWindowState* s, Bar b, LPARAM lp) {
     const i32 d = static_cast<i32>(static_cast<f32>(dx) / s->PixelsPerSecond * 1000.0f);
     u32 minFromNow = 0;
     if (s->Running && static_cast<i32>(b.z) == ProfileRunState.CurrentZone)
-        minFromNow = TickSpan(ProfileRunState.ZoneStartTick, GetTickCount()) + 5000;
+        minFromNow = TickSpan(ProfileRunState.ZoneStartTick, ProfileClock().TickCount()) + 5000;
     ShiftZoneEnd(s->Zones, b.z, LimitZoneDurationChange(zone.EndMs - zone.StartMs, d, minFromNow));
     ShowZoneBars(s, 1);
 }

@@ -130,12 +130,16 @@ std::vector<std::string> StepperLines(const std::vector<TranscriptLine>& frames)
 }
 
 std::string UserFileWithEngineer(const char* login, const char* password) {
+    return UserFileWithUser(login, password, 1);
+}
+
+std::string UserFileWithUser(const char* login, const char* password, i32 level) {
     static UserFileContents contents;
     contents = {};
     contents.Count = 1;
     strcpy(contents.Entries[0].Login, login);
     strcpy(contents.Entries[0].Password, password);
-    contents.Entries[0].Level = 1;
+    contents.Entries[0].Level = level;
     u8 image[UserFileSize];
     FormatUserFile(contents, image);
     return std::string(reinterpret_cast<const char*>(image), sizeof image);

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "app/types.h"
 #include "tests/tools/files.h"
 #include "tests/tools/win/settings_registry.h"
 #include "tests/tools/win/transcript.h"
@@ -64,6 +65,8 @@ std::vector<std::string> StepperLines(const std::vector<TranscriptLine>& frames)
 // A user list with one engineer whose password is an old clear entry, as the program still
 // accepts from earlier installations.
 std::string UserFileWithEngineer(const char* login, const char* password);
+// The same with one user of that level (0 operator, 1 engineer).
+std::string UserFileWithUser(const char* login, const char* password, i32 level);
 
 // Starts the program in a fresh folder, waits for the home screen (no box) and closes it from
 // the menu, so that the settings of a first run exist. False when any of that fails.

@@ -16,17 +16,10 @@ constexpr int kNext = 3026, kCancel = 3027, kStart = 3031;
 // A removal that lifts the head a quarter inch off the board when cooling starts; zones of one
 // profile tick each, so that the run is short.
 ProcessRecord ProfileProcess() {
-    ProcessStep zones = {};
-    const f32 preheat[6] = {35, 40, 45, 45, 20, -300};
-    const f32 head[6] = {40, 45, 50, 50, 40, -300};
-    const u32 mode[6] = {0x201, 0x202, 0x102, 0x102, 0x302, 0x302};
-    for (int z = 0; z < 6; ++z) {
-        zones.ZoneSetpoint[z] = {preheat[z], head[z]};
-        zones.ZoneMode[z] = mode[z];
-        zones.ZoneDurationMs[z] = 2200;
-    }
-    zones.ZoneDurationMs[4] = 30000;
-    ProcessRecord p = ProfileStepProcess(zones);
+    ProcessRecord p = RemovalWithProfile('R', {{35, 40, 45, 45, 20, -300},
+                                               {40, 45, 50, 50, 40, -300},
+                                               {0x201, 0x202, 0x102, 0x102, 0x302, 0x302},
+                                               {2200, 2200, 2200, 2200, 30000, 2200}});
     p.StepTable[2].LiftMethod = 1;
     return p;
 }

@@ -51,22 +51,36 @@ ProcessRecord MakeProcess(std::initializer_list<RunStep> steps) {
     return p;
 }
 
-ProcessRecord ProfileStepProcess(const ProcessStep& profile) {
+ProcessRecord RemovalWithProfile(char tag, const ProfileZones& zones) {
+    const char* words[7] = {"init", "height", "profile", "replace", "finish", "end", "running"};
+    char prompts[7][16];
+    for (int i = 0; i < 7; ++i) std::snprintf(prompts[i], sizeof prompts[i], "%c%d %s", tag, i == 6 ? 2 : i, words[i]);
     ProcessRecord p = MakeProcess({
-        {InitializeSystem, 1, "R0 init"},
-        {InitializeCamera, 1, "R1 height", 1.0f},
-        {RemovalProfile, 1, "R2 profile", 0.0f, "R2 running"},
-        {ReplaceComponent, 1, "R3 replace"},
-        {Finish, 1, "R4 finish"},
-        {EndProcess, 1, "R5 end"},
+        {InitializeSystem, 1, prompts[0]},
+        {InitializeCamera, 1, prompts[1], 1.0f},
+        {RemovalProfile, 1, prompts[2], 0.0f, prompts[6]},
+        {ReplaceComponent, 1, prompts[3]},
+        {Finish, 1, prompts[4]},
+        {EndProcess, 1, prompts[5]},
     });
     ProcessStep& step = p.StepTable[2];
     for (int z = 0; z < 6; ++z) {
-        step.ZoneSetpoint[z] = profile.ZoneSetpoint[z];
-        step.ZoneMode[z] = profile.ZoneMode[z];
-        step.ZoneDurationMs[z] = profile.ZoneDurationMs[z];
+        step.ZoneSetpoint[z] = {zones.Preheat[z], zones.Head[z]};
+        step.ZoneMode[z] = zones.Mode[z];
+        step.ZoneDurationMs[z] = zones.Ms[z];
     }
     return p;
+}
+
+ProcessRecord ProfileStepProcess(const ProcessStep& profile) {
+    ProfileZones zones;
+    for (int z = 0; z < 6; ++z) {
+        zones.Preheat[z] = profile.ZoneSetpoint[z].PreheatSetpoint;
+        zones.Head[z] = profile.ZoneSetpoint[z].HeadSetpoint;
+        zones.Mode[z] = profile.ZoneMode[z];
+        zones.Ms[z] = profile.ZoneDurationMs[z];
+    }
+    return RemovalWithProfile('R', zones);
 }
 
 bool WriteProcess(const std::string& path, const ProcessRecord& process) {

@@ -28,6 +28,19 @@ ProcessRecord MakeProcess(std::initializer_list<RunStep> steps);
 // it runs), after step 1 ("R1 height") has taken the head to 1.0 in; "R3 replace" follows.
 ProcessRecord ProfileStepProcess(const ProcessStep& profile);
 bool WriteProcess(const std::string& path, const ProcessRecord& process);
+
+// The six zones of a profile step: setpoints, air flow and preheater, durations.
+struct ProfileZones {
+    f32 Preheat[6];
+    f32 Head[6];
+    u32 Mode[6];
+    u32 Ms[6];
+};
+// A removal that heats with a profile: initialise, the camera step's height (1 inch), the
+// profile step (record 2) with these zones, replace, finish, end; the prompts are tag and the
+// record's number before "init", "height", "profile" (back prompt "running"), "replace",
+// "finish", "end".
+ProcessRecord RemovalWithProfile(char tag, const ProfileZones& zones);
 // Reads a process file back; false when it is not a whole version-2 file.
 bool ReadProcess(const std::string& path, ProcessRecord* process);
 

@@ -306,7 +306,11 @@ TEST_F(TestPanel, ALostControllerClosesTheSheetWithTheProgram) {
     ASSERT_TRUE(SimOk(SimCommand("fault silent")));
     UiBox lost;
     ASSERT_TRUE(program_->WaitForBox("Error", nullptr, 20000, &lost)) << DescribeBoxes(program_->Pid());
-    EXPECT_EQ(lost.Text.rfind("Communications Failure (1) - ", 0), 0u) << lost.Text;
+    // The report is that of the first request the silence meets: the panel's input read (1),
+    // or the temperatures that the profile window reads beside the panel (44).
+    EXPECT_TRUE(lost.Text.rfind("Communications Failure (1) - ", 0) == 0 ||
+                lost.Text.rfind("Communications Failure (44) - ", 0) == 0)
+        << lost.Text;
     Click(lost.Handle, IDOK);
     UiBox closing;
     ASSERT_TRUE(program_->WaitForBox("Program Closing", "The program will now close.", 10000, &closing))

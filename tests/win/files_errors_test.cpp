@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "app/app_state.h"
+#include "failing_writes.h"
 #include "files_dialog_driver.h"
 #include "files_profile_buffers.h"
 #include "app/disk_file.h"
@@ -55,37 +56,6 @@ std::vector<std::string> Texts(const std::vector<SeenBox>& boxes) {
     }
     return texts;
 }
-
-// Files left in a folder besides the ones named.
-size_t FilesIn(const std::string& folder) {
-    WIN32_FIND_DATAA found;
-    HANDLE h = FindFirstFileA((folder + "\\*").c_str(), &found);
-    size_t n = 0;
-    if (h == INVALID_HANDLE_VALUE) return 0;
-    do {
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) n++;
-    } while (FindNextFileA(h, &found));
-    FindClose(h);
-    return n;
-}
-
-// A write that gives up after its first chunk, as a full disk does.
-BOOL WINAPI FailingWrite(HANDLE file, LPCVOID data, DWORD size, LPDWORD wrote, LPOVERLAPPED) {
-    static bool first = true;
-    if (first) {
-        first = false;
-        return WriteFile(file, data, size < 1000 ? size : 1000, wrote, nullptr);
-    }
-    first = true;
-    SetLastError(ERROR_DISK_FULL);
-    *wrote = 0;
-    return FALSE;
-}
-
-struct FailingWrites {
-    FailingWrites() { DiskWrite = FailingWrite; }
-    ~FailingWrites() { DiskWrite = WriteFile; }
-};
 
 }  // namespace
 

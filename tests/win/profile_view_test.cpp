@@ -3,9 +3,13 @@
 // markers and temperature lines, the progress bar of a run, and the Edit dialogs.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <commctrl.h>
+
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,6 +25,9 @@
 #include "profile/run_core.h"
 #include "profile/zone_table.h"
 #include "resources/app_ids.h"
+#include "profile/display_defaults.h"
+#include "profile/profile_file_format.h"
+#include "tests/win/failing_writes.h"
 #include "tests/win/files_dialog_driver.h"
 
 namespace {
@@ -171,13 +178,13 @@ protected:
 
     // Runs a modal dialog of the window by its menu command while fill works it from a helper.
     template <class Fill>
-    void WithDialog(WORD command, Fill fill) {
+    void WithDialog(WORD command, Fill fill, HWND window = nullptr) {
         std::thread helper([&] {
             HWND dialog = WaitForDialog(20000);
             ASSERT_NE(dialog, nullptr);
             fill(dialog);
         });
-        SendMessageA(main_, WM_COMMAND, command, 0);
+        SendMessageA(window ? window : main_, WM_COMMAND, command, 0);
         helper.join();
     }
 
@@ -578,6 +585,114 @@ TEST_F(ProfileViewTest, DroppedProfilesRespectTheDragsState) {
     EXPECT_EQ(state_->Zones[2].HeadSetpoint, 333.0f);
     EXPECT_EQ(state_->Zones[2].PreheatSetpoint, 25.0f);
     DestroyWindow(source);
+}
+
+}  // namespace
+
+namespace {
+
+// A profile file as a run leaves it: samples, stamps, moved lines and a marker placed at 300 s.
+std::string RunProfileFile() {
+    auto c = std::make_unique<ProfileFileContents>();
+    std::memset(c.get(), 0, sizeof *c);
+    std::strcpy(c->Header.FileName, "bga.torvik");
+    SetDefaultZoneTable(c->Zones);
+    SetDefaultCurveOptions(c->Curves);
+    for (u32 i = 0; i < 200; ++i) {
+        c->Samples[i].TickMs = 50000 + 2200 * i;
+        for (u32 k = 0; k < 7; ++k) c->Samples[i].Value[k] = 25.0f + i + 3 * k;
+    }
+    c->StartTime = 1766000000;
+    c->EndTime = 1766000440;
+    const f32 lines[TempLineCount] = {90, 180, 217, 360};
+    for (u32 i = 0; i < TempLineCount; ++i) c->LineTemperatures[i] = lines[i];
+    c->MarkerTimesMs[0] = 300000;
+    for (u32 i = 1; i < TimeMarkerCount; ++i) c->MarkerTimesMs[i] = 601000;
+    std::string bytes(ProfileFileSize, '\0');
+    BuildProfileFile(*c, reinterpret_cast<u8*>(&bytes[0]));
+    return bytes;
+}
+
+// Curve Options of an Import window: Apply writes the window's file again at its own path at
+// once, through the write that keeps the old file whole until the new one is complete.
+TEST_F(ProfileViewTest, CurveOptionsApplyRewritesTheImportedFileInPlace) {
+    const std::string folder = MakeScratchFolder("apply-import");
+    const std::string path = folder + "\\bga.profile";
+    const std::string old = RunProfileFile();
+    ASSERT_TRUE(WriteWholeFile(path, old));
+    std::thread importer([&] { AcceptFileDialog(WaitForDialog(30000), path); });
+    SendMessageA(main_, WM_COMMAND, IDM_IMPORT_PROFILE, 0);
+    importer.join();
+    HWND imported = FindWindowA("ProfileWindowClass", "bga.profile");
+    ASSERT_NE(imported, nullptr);
+
+    // TC2 (the fourth curve) dashed, 3 wide and renamed; Apply, with the dialog still open.
+    std::string applied;
+    bool applyDisabled = false;
+    const auto styleTc2 = [&](HWND d, WPARAM width) {
+        SendDlgItemMessageA(d, 1026, CB_SETCURSEL, 3, 0);
+        SendMessageA(d, WM_COMMAND, MAKEWPARAM(1026, CBN_SELCHANGE), 0);
+        SetDlgItemTextA(d, 1035, "Board TC");
+        SendMessageA(d, WM_COMMAND, MAKEWPARAM(1035, EN_KILLFOCUS), 0);
+        SendDlgItemMessageA(d, 1028, LB_SETCURSEL, 1, 0);
+        SendMessageA(d, WM_COMMAND, MAKEWPARAM(1028, LBN_SELCHANGE), 0);
+        SendDlgItemMessageA(d, 1038, TBM_SETPOS, TRUE, static_cast<LPARAM>(width));
+        SendMessageA(d, WM_HSCROLL, MAKEWPARAM(TB_THUMBPOSITION, width), reinterpret_cast<LPARAM>(GetDlgItem(d, 1038)));
+        PressButton(d, 3);
+    };
+    WithDialog(IDM_CURVE_OPTIONS, [&](HWND d) {
+        styleTc2(d, 3);
+        WaitUntil([&] { return TryReadWholeFile(path, &applied) && applied != old; }, 10000);
+        applyDisabled = WaitUntil([&] { return !IsWindowEnabled(GetDlgItem(d, 3)); }, 5000);
+        PressButton(d, IDCANCEL);
+    }, imported);
+    EXPECT_TRUE(applyDisabled);
+    ASSERT_EQ(applied.size(), old.size());
+    auto before = std::make_unique<ProfileFileContents>(), after = std::make_unique<ProfileFileContents>();
+    ASSERT_EQ(ParseProfileFile(reinterpret_cast<const u8*>(old.data()), old.size(), before.get()), ProfileFileResult::Ok);
+    ASSERT_EQ(ParseProfileFile(reinterpret_cast<const u8*>(applied.data()), applied.size(), after.get()),
+              ProfileFileResult::Ok);
+    const CurveOption& tc2 = after->Curves[3];
+    EXPECT_STREQ(tc2.Name, "Board TC");
+    EXPECT_EQ(tc2.PenStyle, 1u);
+    EXPECT_EQ(tc2.Width, 3u);
+    EXPECT_EQ(tc2.Colour, before->Curves[3].Colour);
+    EXPECT_EQ(tc2.Visible, 1u);
+    EXPECT_EQ(tc2.InUse, 1u);
+    EXPECT_EQ(tc2.Measured, 1u);
+    for (u32 k = 0; k < CurveCount; ++k) {
+        if (k == 3) continue;
+        EXPECT_EQ(std::memcmp(&after->Curves[k], &before->Curves[k], sizeof(CurveOption)), 0) << k;
+    }
+    // Everything else comes back as it was read: header, samples, zones, stamps, lines, and the
+    // markers, also the one placed at 300 s.
+    EXPECT_EQ(std::memcmp(&after->Header, &before->Header, sizeof(ProcessHeader)), 0);
+    EXPECT_EQ(std::memcmp(after->Samples, before->Samples, sizeof after->Samples), 0);
+    EXPECT_EQ(std::memcmp(after->Zones, before->Zones, sizeof after->Zones), 0);
+    EXPECT_EQ(after->StartTime, before->StartTime);
+    EXPECT_EQ(after->EndTime, before->EndTime);
+    for (u32 i = 0; i < TempLineCount; ++i) EXPECT_EQ(after->LineTemperatures[i], before->LineTemperatures[i]) << i;
+    for (u32 i = 0; i < TimeMarkerCount; ++i) EXPECT_EQ(after->MarkerTimesMs[i], before->MarkerTimesMs[i]) << i;
+    EXPECT_EQ(FilesIn(folder), 1u);
+
+    // A write that fails part way: the box, and the file on disk stays byte for byte.
+    std::string boxText;
+    {
+        FailingWrites failing;
+        WithDialog(IDM_CURVE_OPTIONS, [&](HWND d) {
+            styleTc2(d, 4);
+            HWND box = WaitForDialog(10000, d);
+            ASSERT_NE(box, nullptr) << "no box for the failed write";
+            boxText = BoxText(box);
+            PressButton(box, IDOK);
+            ASSERT_TRUE(WaitUntil([&] { return !IsWindow(box); }, 10000));
+            PressButton(d, IDCANCEL);
+        }, imported);
+    }
+    EXPECT_EQ(boxText, "File Error (3) - Please see the Troubleshooting Section of the Operator's Manual.");
+    EXPECT_EQ(ReadWholeFile(path), applied);
+    EXPECT_EQ(FilesIn(folder), 1u);
+    DestroyWindow(imported);
 }
 
 }  // namespace

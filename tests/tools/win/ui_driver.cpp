@@ -114,6 +114,42 @@ void TypeInto(HWND edit, const char* text) {
                         nullptr);
 }
 
+namespace {
+
+bool SendMouse(POINT screen, DWORD flags) {
+    // Absolute positions are given in 0..65535 over the primary screen.
+    const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+    if (w < 2 || h < 2) return false;
+    INPUT in = {};
+    in.type = INPUT_MOUSE;
+    in.mi.dx = static_cast<LONG>((screen.x * 65535LL + (w - 1) / 2) / (w - 1));
+    in.mi.dy = static_cast<LONG>((screen.y * 65535LL + (h - 1) / 2) / (h - 1));
+    in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | flags;
+    return SendInput(1, &in, sizeof in) == 1;
+}
+
+}  // namespace
+
+bool MouseTo(POINT screen) { return SendMouse(screen, 0); }
+
+bool LeftButton(POINT screen, bool down) {
+    return SendMouse(screen, down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP);
+}
+
+HWND CaptureOnThreadOf(HWND window) {
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof info;
+    const DWORD thread = GetWindowThreadProcessId(window, nullptr);
+    if (!thread || !GetGUIThreadInfo(thread, &info)) return NULL;
+    return info.hwndCapture;
+}
+
+POINT ClientToScreenPoint(HWND window, int x, int y) {
+    POINT p = {x, y};
+    ClientToScreen(window, &p);
+    return p;
+}
+
 HWND FileNameField(HWND dialog) {
     if (HWND combo = GetDlgItem(dialog, 0x47c)) {
         if (HWND edit = FindWindowExA(combo, nullptr, "Edit", nullptr)) return edit;

@@ -45,6 +45,18 @@ void Click(HWND dialog, int id);
 // Replaces an edit control's text.
 void TypeInto(HWND edit, const char* text);
 
+// Real mouse input through SendInput, as a hand on the mouse gives it: the program receives
+// hardware messages in the order sent, at the window under the pointer (or holding the
+// capture). Screen coordinates of the caller's desktop, which must be the program's.
+// A button event carries its position too: a button pressed just after a move is otherwise
+// sometimes taken at the pointer's previous place.
+bool MouseTo(POINT screen);
+bool LeftButton(POINT screen, bool down);
+// The window that holds the mouse capture on the thread that owns window (NULL when none).
+HWND CaptureOnThreadOf(HWND window);
+// The point (x, y) of a window's client area on the screen.
+POINT ClientToScreenPoint(HWND window, int x, int y);
+
 // The name field of a common file dialog: the edit inside the combo box of newer dialogs, or
 // the plain edit of older ones.
 HWND FileNameField(HWND dialog);
