@@ -4,6 +4,7 @@
 #include "app/app_state.h"
 #include "app/creation.h"
 #include "app/main_window.h"
+#include "process/calibration_window.h"
 #include "process/run_window.h"
 #include "process/setup_window.h"
 #include "resources/app_ids.h"
@@ -23,7 +24,12 @@ u32 CreateWizardWindows(HWND instruction) {
     HWND setup = CheckWindow(CreateWindowExA(0, "SetupWindowClass", "", WS_CHILD | WS_DLGFRAME, 0, 0, rc.right,
                                              rc.bottom, instruction, nullptr, AppWindows.ResourceModule, nullptr),
                              "Setup window");
-    return setup ? 1 : 0;
+    if (!setup) return 0;
+    if (!RegisterCalWindowClass(AppWindows.ResourceModule)) return 0;
+    HWND calibration = CheckWindow(CreateWindowExA(0, "CalWindowClass", "", WS_CHILD | WS_DLGFRAME, 0, 0, rc.right,
+                                                   rc.bottom, instruction, nullptr, AppWindows.ResourceModule, nullptr),
+                                   "Calibration window");
+    return calibration ? 1 : 0;
 }
 
 LRESULT CALLBACK InstructionWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {

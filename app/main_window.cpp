@@ -157,6 +157,8 @@ void OnCommand(HWND hwnd, WPARAM wParam, LPARAM lParam) {
         if (AppWindows.VisionWindowHandle) ShowWindow(AppWindows.VisionWindowHandle, SW_SHOW);
         break;
     case CmdShowHomeScreen: ShowHomeScreen(); break;
+    // The calibration window's Repeat, once the calibration it closed has ended.
+    case CmdStartCalibration: BeginCalibration(); break;
     case IDM_EXPORT_PROFILE: case IDM_TIME_PROFILE_ELAPSED: case IDM_TIME_PROFILE_REMAINING:
     case IDM_TIME_ZONE_ELAPSED: case IDM_TIME_ZONE_REMAINING: case IDM_IMPORT_PROFILE:
     case IDM_CURVE_OPTIONS: case IDM_CUT: case IDM_COPY: case IDM_PASTE: case IDM_LINE_OPTIONS:

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "process/setup_wizard_core.h"
+
 namespace {
 
 CalWizardHost* TheHost = nullptr;
@@ -54,8 +56,7 @@ const ZoneRow ProfileTable[][ProcessZoneSlots] = {
      {0x202, 250, -300, 500000}, {0x202, 25, 100, 499999}, {0x202, 350, -300, 500000}},
 };
 
-// A kind's defaults after the common ones. The kinds that Process Setup shares carry its
-// prompts, so a record is the same whichever wizard built it.
+// A kind's defaults after the common ones, for the kinds only the calibration has.
 struct CalStepDefaults {
     u32 Kind;
     u32 TabLabel;
@@ -68,14 +69,6 @@ struct CalStepDefaults {
 };
 
 const CalStepDefaults DefaultsTable[] = {
-    {0, 33, 1, 1, 1, 43, 0, 0, NoVision, NoProfile},
-    {3, 25, 1, 1, 1, 18, 108, 0, NoVision, NoProfile},
-    {4, 25, 0, 0, 1, 127, 0, 0, NoVision, NoProfile},
-    {6, 25, 1, 0, 1, 29, 109, 165, NoVision, NoProfile},
-    {14, 27, 1, 0, 1, 44, 0, 17, NoVision, NoProfile},
-    {24, 27, 1, 0, 1, 75, 0, 0, NoVision, NoProfile},
-    {28, 94, 1, 0, 1, 32, 0, 0, NoVision, NoProfile},
-    {31, 0, 0, 1, 0, 0, 0, 0, NoVision, NoProfile},
     {32, 312, 1, 1, 1, 0, 0, 0, NoVision, NoProfile},
     {33, 25, 1, 0, 1, 0, 0, 0, NoVision, NoProfile},
     {34, 313, 1, 0, 1, 0, 0, 0, PlateView, NoProfile},
@@ -105,6 +98,17 @@ const CalStepDefaults DefaultsTable[] = {
     {60, 20, 1, 0, 1, 39, 131, 0, NoVision, PreheaterCheck},
     {67, 40, 1, 0, 1, 0, 0, 0, PlateView, NoProfile},
 };
+
+// The kinds that Process Setup shares get its defaults, so a record is the same whichever
+// wizard built it.
+const u32 SharedKinds[] = {InitializeSystem, CameraOut,   InitializeCamera, CameraHome,
+                           PreReleaseComponent, MoveComponent, SecondMoveNozzle, EndProcess};
+
+bool IsSharedKind(u32 kind) {
+    for (u32 shared : SharedKinds)
+        if (shared == kind) return true;
+    return false;
+}
 
 const CalStepDefaults* FindDefaults(u32 kind) {
     for (const CalStepDefaults& row : DefaultsTable)
@@ -146,6 +150,10 @@ void SetHost(CalWizardHost* host) { TheHost = host; }
 CalWizardHost* Host() { return TheHost; }
 
 void InitStep(ProcessStep* step) {
+    if (IsSharedKind(step->Kind)) {
+        SetupWizard::InitStep(step);
+        return;
+    }
     step->Use = 1;
     step->ShowPrompt = 1;
     step->HasTab = 0;
@@ -203,6 +211,22 @@ u32 BuildCalibrationTable(u32 type) {
         }
     }
     return tabs;
+}
+
+void BuildCalibrationSteps() {
+    CalWizardHost* host = TheHost;
+    host->TurnHeatersOff();
+    // On intro pages without the preheater radios the radio keeps whatever state it has; those
+    // procedures use no preheater.
+    host->SetPreheaterType(host->IsChecked(CalControl::Radio1) ? 0 : 1);
+    host->SelectPreheatCorrections();
+    host->TurnHeatersOff();
+    host->ShowControl(CalControl::NextButton, 65, 1);
+    host->ShowControl(CalControl::BackButton, 0, 0);
+    host->ShowControl(CalControl::CancelButton, 0, 1);
+    BuildCalibrationTable(host->CalibrationType());
+    host->ShowControl(CalControl::StepTabs, 0, 1);
+    Wizard(0, CalNavigation);
 }
 
 }  // namespace CalWizard

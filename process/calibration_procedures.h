@@ -3,6 +3,7 @@
 // reached through a CalWizardHost, so the same code runs in the program and in native tests.
 #pragma once
 
+#include "process/calibration_wizard_core.h"
 #include "process/process_model.h"
 
 // AppState.CalibrationType: the procedure chosen on System Setup's calibration page.
@@ -41,24 +42,7 @@ const CalibrationIntro* FindCalibrationIntro(u32 type);
 // "no taught height"
 constexpr f32 CalNoTaughtHeight = -0.0001f;
 
-// Everything the step defaults need from the program.
-class CalWizardHost {
-public:
-    virtual ~CalWizardHost() = default;
-    // Text id of the string table into buffer (at most size - 1 characters, always ended).
-    virtual void LoadText(u32 id, char* buffer, u32 size) = 0;
-    virtual void Trace(const char* line) = 0;
-    virtual void LoadZones(ProcessStep* step) = 0;     // MsgLoadZones to the profile window
-    virtual void RepaintProfileWindow() = 0;
-    virtual void DeleteCalStepTabs() = 0;
-    // A tab at the end of the calibration window's tab control for the record.
-    virtual void AppendCalStepTab(ProcessStep* step) = 0;
-};
-
 namespace CalWizard {
-void SetHost(CalWizardHost* host);
-CalWizardHost* Host();
-
 // The defaults of the record's Kind (already set): the common ones, then those of the kind.
 void InitStep(ProcessStep* step);
 
@@ -67,4 +51,8 @@ void InitStep(ProcessStep* step);
 // that has one.
 // Returns the number of tabs made (0 for a type that is no calibration).
 u32 BuildCalibrationTable(u32 type);
+
+// Next on the intro page: the heaters off, the preheater chosen and its corrections, the
+// calibration process built, and the first page shown.
+void BuildCalibrationSteps();
 }  // namespace CalWizard

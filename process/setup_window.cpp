@@ -171,14 +171,8 @@ const NavEntry SetupNav[] = {
 
 HWND SetupWindow() { return AppWindows.SetupWindowHandle; }
 
-void SetControlText(HWND control, u32 id) {
-    char text[256];
-    LoadText(id, text, sizeof text);
-    SetWindowTextA(control, text);
-}
-
-u32 Checked(HWND control) { return SendMessageA(control, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0; }
-void SetCheck(HWND control, u32 on) { SendMessageA(control, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0); }
+u32 Checked(HWND control) { return WizardChecked(control); }
+void SetCheck(HWND control, u32 on) { SetWizardChecked(control, on); }
 
 void SendMotion(u32 code, u32 target) {
     SendMessageA(AppWindows.RunWindowHandle, MsgMotionRequest, MAKEWPARAM(code, target),
@@ -248,16 +242,11 @@ public:
     u32 SetLamps(u32 on, f32 top, f32 bottom) override { return ::SetLamps(on, top, bottom); }
     void Wait(u32 ms) override { Sleep(ms); }
     u32 TabCount() override { return static_cast<u32>(TabCtrl_GetItemCount(Ctl(C::StepTabs))); }
-    ProcessStep* TabStep(i32 position) override {
-        TCITEMA item = {};
-        item.mask = TCIF_PARAM;
-        if (!SendMessageA(Ctl(C::StepTabs), TCM_GETITEMA, position, reinterpret_cast<LPARAM>(&item))) return nullptr;
-        return reinterpret_cast<ProcessStep*>(item.lParam);
-    }
+    ProcessStep* TabStep(i32 position) override { return WizardTabStep(Ctl(C::StepTabs), position); }
     void SelectTab(i32 position) override { TabCtrl_SetCurSel(Ctl(C::StepTabs), position); }
     void HideSetupPageControls() override { ::HideSetupPageControls(); }
     void EnableControl(SetupControl control, u32 enable) override { EnableWindow(Ctl(control), enable ? TRUE : FALSE); }
-    void SetText(SetupControl control, u32 id) override { SetControlText(Ctl(control), id); }
+    void SetText(SetupControl control, u32 id) override { SetControlTextId(Ctl(control), id); }
     void SetRawText(SetupControl control, const char* text) override { SetWindowTextA(Ctl(control), text); }
     void SetChecked(SetupControl control, u32 checked) override { SetCheck(Ctl(control), checked); }
     void SetPosition(SetupControl control, u32 position) override {
@@ -372,13 +361,9 @@ void OnCommand(HWND window, WPARAM wParam) {
             CloseProcessSetup();
         }
         return;
-    case CmdCancel: {
-        char text[256], caption[64];
-        LoadText(71, text, sizeof text);
-        LoadText(68, caption, sizeof caption);
-        if (MessageBoxA(window, text, caption, MB_YESNO | MB_ICONQUESTION) == IDYES) CloseProcessSetup();
+    case CmdCancel:
+        if (ConfirmWizardCancel(window)) CloseProcessSetup();
         return;
-    }
     case CmdJogUp:
     case CmdJogDown:
         SendMotion(id == CmdJogUp ? 5 : 7, TrackbarPosition(C::JogTrackbar));
@@ -466,14 +451,10 @@ u32 CreateSetupWizardControls(HWND window) {
         char text[256];
         if (spec.Text) std::snprintf(text, sizeof text, "%s", spec.Text);
         else LoadText(spec.TextId, text, sizeof text);
-        HWND control = CreateWindowExA(spec.ExStyle, spec.Class, text, WS_CHILD | spec.Style, r.X, r.Y, r.Width,
-                                       r.Height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.Id)),
-                                       AppWindows.ResourceModule, nullptr);
-        if (!control) return 0;
-        Ctl(spec.Control) = control;
-        if (spec.GuiFont)
-            SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), 0);
-        if (WNDPROC sub = SubclassProcedure(spec.Sub)) SubclassWizardControl(control, sub);
+        const RECT place = {r.X, r.Y, r.Width, r.Height};
+        Ctl(spec.Control) = CreateWizardControl(parent, spec.Class, spec.Style, spec.ExStyle, spec.Id, text, place,
+                                                spec.GuiFont, SubclassProcedure(spec.Sub));
+        if (!Ctl(spec.Control)) return 0;
     }
     TabCtrl_SetItemSize(Ctl(C::StepTabs), SetupTabWidth(rc.right), AppWindows.GuiCharHeight + 6);
     for (C edit : {C::ChipEdit, C::ComponentEdit, C::CupEdit, C::NozzleEdit})
@@ -544,20 +525,8 @@ void CloseProcessSetup() {
     SendMessageA(AppWindows.RunWindowHandle, MsgWizardClosed, 0, 0);
 }
 
-namespace {
-void SetStepTab(i32 position, ProcessStep* step, u32 insert) {
-    char label[256];
-    LoadText(step->TabLabelId, label, sizeof label);
-    TCITEMA item = {};
-    item.mask = TCIF_TEXT | TCIF_PARAM;
-    item.pszText = label;
-    item.lParam = reinterpret_cast<LPARAM>(step);
-    SendMessageA(Ctl(C::StepTabs), insert ? TCM_INSERTITEMA : TCM_SETITEMA, position, reinterpret_cast<LPARAM>(&item));
-}
-}  // namespace
-
-void AppendStepTab(ProcessStep* step) { SetStepTab(TabCtrl_GetItemCount(Ctl(C::StepTabs)), step, 1); }
-void ReplaceStepTab(i32 position, ProcessStep* step) { SetStepTab(position, step, 0); }
+void AppendStepTab(ProcessStep* step) { SetWizardTab(Ctl(C::StepTabs), TabCtrl_GetItemCount(Ctl(C::StepTabs)), step, 1); }
+void ReplaceStepTab(i32 position, ProcessStep* step) { SetWizardTab(Ctl(C::StepTabs), position, step, 0); }
 
 LRESULT CALLBACK SetupWizardWndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
@@ -622,13 +591,5 @@ LRESULT CALLBACK SetupWizardWndProc(HWND window, UINT msg, WPARAM wParam, LPARAM
 }
 
 u32 RegisterSetupWindowClass(HINSTANCE instance) {
-    WizardKeyProcs[2] = SetupWizardWndProc;
-    WNDCLASSA wc = {};
-    wc.style = CS_HREDRAW | CS_VREDRAW;
-    wc.lpfnWndProc = SetupWizardWndProc;
-    wc.hInstance = instance;
-    wc.hCursor = LoadCursorA(NULL, IDC_ARROW);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    wc.lpszClassName = "SetupWindowClass";
-    return CheckClass(RegisterClassA(&wc), "SetupWindowClass");
+    return RegisterWizardClass(instance, "SetupWindowClass", SetupWizardWndProc, 2);
 }

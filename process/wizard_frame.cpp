@@ -2,11 +2,15 @@
 // controls that hand the navigation keys to the active wizard.
 #include "process/wizard_frame.h"
 
+#include <commctrl.h>
+
 #include <cstdio>
 
 #include "app/app_state.h"
+#include "app/creation.h"
 #include "app/settings_store.h"
 #include "app/texts.h"
+#include "process/process_model.h"
 
 WizardProc WizardKeyProcs[4];
 
@@ -259,4 +263,61 @@ void SubclassWizardControl(HWND control, WNDPROC procedure) {
             return;
         }
     }
+}
+
+HWND CreateWizardControl(HWND parent, const char* className, DWORD style, DWORD exStyle, WORD id, const char* text,
+                         const RECT& r, u32 guiFont, WNDPROC subclass) {
+    HWND control = CreateWindowExA(exStyle, className, text, WS_CHILD | style, r.left, r.top, r.right, r.bottom, parent,
+                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), AppWindows.ResourceModule, nullptr);
+    if (!control) return nullptr;
+    if (guiFont) SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), 0);
+    if (subclass) SubclassWizardControl(control, subclass);
+    return control;
+}
+
+ProcessStep* WizardTabStep(HWND tabs, i32 position) {
+    TCITEMA item = {};
+    item.mask = TCIF_PARAM;
+    if (!SendMessageA(tabs, TCM_GETITEMA, position, reinterpret_cast<LPARAM>(&item))) return nullptr;
+    return reinterpret_cast<ProcessStep*>(item.lParam);
+}
+
+void SetControlTextId(HWND control, u32 id) {
+    char text[256];
+    LoadText(id, text, sizeof text);
+    SetWindowTextA(control, text);
+}
+
+void SetWizardTab(HWND tabs, i32 position, ProcessStep* step, u32 insert) {
+    char label[256];
+    LoadText(step->TabLabelId, label, sizeof label);
+    TCITEMA item = {};
+    item.mask = TCIF_TEXT | TCIF_PARAM;
+    item.pszText = label;
+    item.lParam = reinterpret_cast<LPARAM>(step);
+    SendMessageA(tabs, insert ? TCM_INSERTITEMA : TCM_SETITEMA, position, reinterpret_cast<LPARAM>(&item));
+}
+
+u32 WizardChecked(HWND button) { return SendMessageA(button, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0; }
+void SetWizardChecked(HWND button, u32 on) {
+    SendMessageA(button, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+u32 ConfirmWizardCancel(HWND window) {
+    char text[256], caption[64];
+    LoadText(71, text, sizeof text);
+    LoadText(68, caption, sizeof caption);
+    return MessageBoxA(window, text, caption, MB_YESNO | MB_ICONQUESTION) == IDYES ? 1 : 0;
+}
+
+u32 RegisterWizardClass(HINSTANCE instance, const char* className, WNDPROC procedure, u32 slot) {
+    WizardKeyProcs[slot] = procedure;
+    WNDCLASSA wc = {};
+    wc.style = CS_HREDRAW | CS_VREDRAW;
+    wc.lpfnWndProc = procedure;
+    wc.hInstance = instance;
+    wc.hCursor = LoadCursorA(NULL, IDC_ARROW);
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    wc.lpszClassName = className;
+    return CheckClass(RegisterClassA(&wc), className);
 }

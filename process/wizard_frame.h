@@ -55,3 +55,22 @@ LRESULT CALLBACK WizardTrackbarSubclassProc(HWND, UINT, WPARAM, LPARAM);
 
 // Installs one of the subclass procedures above on a control.
 void SubclassWizardControl(HWND control, WNDPROC procedure);
+
+// What the Setup and Calibration windows share beyond navigation.
+struct ProcessStep;
+// A child control of a wizard window at r (x, y, width, height), in the stock GUI font when
+// guiFont is set and subclassed with subclass when it is given; null when it cannot be made.
+HWND CreateWizardControl(HWND parent, const char* className, DWORD style, DWORD exStyle, WORD id, const char* text,
+                         const RECT& r, u32 guiFont, WNDPROC subclass);
+// The step record of a tab of a wizard's step tabs (its item data); null when there is no tab.
+ProcessStep* WizardTabStep(HWND tabs, i32 position);
+// Inserts (insert 1) or replaces the tab at position: the label of the step's tab label id and
+// the record as item data.
+void SetWizardTab(HWND tabs, i32 position, ProcessStep* step, u32 insert);
+void SetControlTextId(HWND control, u32 id);
+u32 WizardChecked(HWND button);
+void SetWizardChecked(HWND button, u32 on);
+// "Are you sure you want to Cancel?" over the wizard window; 1 when the answer is Yes.
+u32 ConfirmWizardCancel(HWND window);
+// Registers a wizard window class and makes procedure the key handler of its wizard slot.
+u32 RegisterWizardClass(HINSTANCE instance, const char* className, WNDPROC procedure, u32 slot);

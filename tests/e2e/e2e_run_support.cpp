@@ -20,30 +20,7 @@ void Put(char (&field)[N], const char* text) {
     std::snprintf(field, N, "%s", text);
 }
 
-struct ClassSearch {
-    const char* Class;
-    int Nth;
-    HWND Found;
-};
-
-BOOL CALLBACK MatchClass(HWND hwnd, LPARAM p) {
-    auto* s = reinterpret_cast<ClassSearch*>(p);
-    if (ClassOf(hwnd) == s->Class) {
-        if (s->Nth == 0) {
-            s->Found = hwnd;
-            return FALSE;
-        }
-        --s->Nth;
-    }
-    return TRUE;
-}
-
-HWND NthChild(HWND parent, const char* cls, int nth) {
-    if (!parent) return NULL;
-    ClassSearch s{cls, nth, NULL};
-    EnumChildWindows(parent, MatchClass, reinterpret_cast<LPARAM>(&s));
-    return s.Found;
-}
+HWND NthChild(HWND parent, const char* cls, int nth) { return FindDescendant(parent, cls, nth); }
 
 }  // namespace
 

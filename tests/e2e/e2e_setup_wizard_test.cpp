@@ -15,27 +15,8 @@
 
 namespace {
 
-struct Search {
-    const char* Class;
-    int Nth;
-    HWND Found;
-};
-
-BOOL CALLBACK MatchClass(HWND hwnd, LPARAM param) {
-    Search* s = reinterpret_cast<Search*>(param);
-    if (ClassOf(hwnd) != s->Class) return TRUE;
-    if (s->Nth-- > 0) return TRUE;
-    s->Found = hwnd;
-    return FALSE;
-}
-
 // The nth descendant of parent of this class.
-HWND Descendant(HWND parent, const char* cls, int nth = 0) {
-    if (!parent) return NULL;
-    Search s{cls, nth, NULL};
-    EnumChildWindows(parent, MatchClass, reinterpret_cast<LPARAM>(&s));
-    return s.Found;
-}
+HWND Descendant(HWND parent, const char* cls, int nth = 0) { return FindDescendant(parent, cls, nth); }
 
 std::vector<char> Bytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -187,7 +187,7 @@ TEST_F(Station, CameraAndCalibrationPages) {
     Close(sheet, PSBTN_OK);
     EXPECT_TRUE(WaitUntil([&] { return !IsShown(FindControl(main, 1000)); }, 5000));
     EXPECT_TRUE(FindChildByText(main, "Static", "Head alignment") != nullptr) << "no calibration notice";
-    // The calibration wizard is not part of this program yet: nothing ends its mode.
+    // The calibration itself is walked by the calibration scenarios.
     program_.Kill();
 }
 

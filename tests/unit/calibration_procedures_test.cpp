@@ -8,24 +8,25 @@
 #include <vector>
 
 #include "process/calibration_procedures.h"
+#include "tests/unit/calibration_wizard_host.h"
+#include "tests/unit/setup_wizard_host.h"
 
 namespace {
 
-// Records what the defaults ask of the program; a text loads as "#<id>".
-struct FakeHost : CalWizardHost {
-    std::vector<ProcessStep*> tabs;
-    std::vector<std::string> traces;
+// Records what the defaults ask of the program; a text loads as "#<id>". The kinds shared with
+// Process Setup take its defaults, through its own (fake) window.
+struct FakeHost : FakeCalHost {
+    FakeSetupHost setup;
+    std::vector<ProcessStep*>& tabs = Tabs;
+    std::vector<std::string>& traces = Traces;
     std::vector<u32> loadedZones;   // kinds
     u32 repaints = 0, deletes = 0;
-    void LoadText(u32 id, char* buffer, u32 size) override { std::snprintf(buffer, size, "#%u", id); }
-    void Trace(const char* line) override { traces.push_back(line); }
     void LoadZones(ProcessStep* step) override { loadedZones.push_back(step->Kind); }
     void RepaintProfileWindow() override { repaints++; }
     void DeleteCalStepTabs() override {
         deletes++;
-        tabs.clear();
+        Tabs.clear();
     }
-    void AppendCalStepTab(ProcessStep* step) override { tabs.push_back(step); }
 };
 
 struct Built {

@@ -9,6 +9,8 @@
 
 #include "process/calibration_procedures.h"
 #include "process/calibration_results.h"
+#include "tests/unit/calibration_wizard_host.h"
+#include "tests/unit/setup_wizard_host.h"
 
 namespace {
 HardwareSettingsObject ProgramRecord;
@@ -182,14 +184,9 @@ TEST(CalibrationResults, CorrectorsReloadedFromTheStoredResults) {
 TEST(CalibrationResults, OpticalSettingsReachEveryPageOfAnOpticalCalibrationOnly) {
     for (u32 type : {CalibrationOptical, CalibrationHeadAlignment, CalibrationTempReflowHead}) {
         SCOPED_TRACE(type);
-        struct Host : CalWizardHost {
-            std::vector<ProcessStep*> tabs;
-            void LoadText(u32, char* b, u32) override { b[0] = '\0'; }
-            void Trace(const char*) override {}
-            void LoadZones(ProcessStep*) override {}
-            void RepaintProfileWindow() override {}
-            void DeleteCalStepTabs() override { tabs.clear(); }
-            void AppendCalStepTab(ProcessStep* s) override { tabs.push_back(s); }
+        struct Host : FakeCalHost {
+            FakeSetupHost setup;
+            std::vector<ProcessStep*>& tabs = Tabs;
         } host;
         CalWizard::SetHost(&host);
         CalWizard::BuildCalibrationTable(type);
@@ -229,13 +226,8 @@ TEST(CalibrationResults, ProceduresWithoutRecordResultsHaveNoResultPages) {
 }
 
 TEST(CalibrationResults, TaughtHeightsGoToThePageAndTheRecordsThatTakeThem) {
-    struct Host : CalWizardHost {
-        void LoadText(u32, char* b, u32) override { b[0] = '\0'; }
-        void Trace(const char*) override {}
-        void LoadZones(ProcessStep*) override {}
-        void RepaintProfileWindow() override {}
-        void DeleteCalStepTabs() override {}
-        void AppendCalStepTab(ProcessStep*) override {}
+    struct Host : FakeCalHost {
+        FakeSetupHost setup;
     } host;
     CalWizard::SetHost(&host);
     struct Row { u32 type, record; std::vector<u32> written; };

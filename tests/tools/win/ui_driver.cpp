@@ -174,3 +174,26 @@ bool StartupEnded(DWORD pid, UiBox* box) {
     HWND run = FindControl(main, 1000, "Button");
     return run && IsWindowVisible(run);
 }
+
+namespace {
+struct ClassSearch {
+    const char* Class;
+    int Nth;
+    HWND Found;
+};
+
+BOOL CALLBACK MatchNthClass(HWND hwnd, LPARAM param) {
+    ClassSearch* s = reinterpret_cast<ClassSearch*>(param);
+    if (ClassOf(hwnd) != s->Class) return TRUE;
+    if (s->Nth-- > 0) return TRUE;
+    s->Found = hwnd;
+    return FALSE;
+}
+}  // namespace
+
+HWND FindDescendant(HWND parent, const char* className, int nth) {
+    if (!parent) return NULL;
+    ClassSearch s{className, nth, NULL};
+    EnumChildWindows(parent, MatchNthClass, reinterpret_cast<LPARAM>(&s));
+    return s.Found;
+}

@@ -22,6 +22,8 @@ std::vector<UiWindow> TopWindows(DWORD pid);
 HWND FindTop(DWORD pid, const char* className, const char* title = nullptr);
 // A descendant of parent with this control id (and class, when given).
 HWND FindControl(HWND parent, int id, const char* className = nullptr);
+// The nth descendant of parent (0 the first, in the order EnumChildWindows gives) with this class.
+HWND FindDescendant(HWND parent, const char* className, int nth = 0);
 // The first descendant of parent with this class and text.
 HWND FindChildByText(HWND parent, const char* className, const char* text);
 

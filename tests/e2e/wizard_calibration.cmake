@@ -1,0 +1,16 @@
+# Calibration wizard scenarios: calibrations chosen on the System Setup sheet (so after
+# setup.cmake, whose driver they use) and walked on the station simulator in a virtual desktop.
+add_library(calibration_e2e_support STATIC ${E2E_DIR}/calibration_driver.cpp)
+target_link_libraries(calibration_e2e_support PUBLIC setup_e2e_support)
+
+function(calibration_scenario name)
+  e2e_scenario(${name} DESKTOP 1280x1024 ${ARGN})
+  target_link_libraries(${name} PRIVATE calibration_e2e_support)
+endfunction()
+
+calibration_scenario(e2e_calibration_flow SOURCES ${E2E_DIR}/e2e_calibration_flow_test.cpp)
+calibration_scenario(e2e_calibration_motion SOURCES ${E2E_DIR}/e2e_calibration_motion_test.cpp)
+# The temperature calibrations' profiles (30 to 45 minutes of station time) at x25.
+calibration_scenario(e2e_calibration_temp_head SOURCES ${E2E_DIR}/e2e_calibration_temp_head_test.cpp TIME_SCALE 25)
+calibration_scenario(e2e_calibration_temp_preheater SOURCES ${E2E_DIR}/e2e_calibration_temp_preheater_test.cpp
+                     TIME_SCALE 25)
