@@ -13,16 +13,17 @@ target_link_libraries(TorvikAccelerated PRIVATE torvik)
 add_dependencies(TorvikAccelerated TvkRes409)
 
 # The program, its language library and Main.251 beside the scenarios, to be copied per run.
-# The stamp follows every one of them, not only a scenario's relink: a change to the product
-# alone must not leave the scenarios testing the old program. (The programs are built here
-# already; naming them as outputs too would make them depend on themselves.)
-set(E2E_PROGRAM_STAMP ${CMAKE_BINARY_DIR}/e2e_program_files.stamp)
-add_custom_command(OUTPUT ${E2E_PROGRAM_STAMP} ${CMAKE_BINARY_DIR}/Main.251
-  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/station/Main.251 ${CMAKE_BINARY_DIR}
-  COMMAND ${CMAKE_COMMAND} -E touch ${E2E_PROGRAM_STAMP}
+# Copied whenever one of them changes, not only when a scenario relinks: a change to the
+# product alone must not leave the scenarios testing the old program. The accelerated build is
+# made here already, so it is only waited for, never copied onto itself.
+set(E2E_PROGRAM_FILES ${CMAKE_BINARY_DIR}/Torvik.exe ${CMAKE_BINARY_DIR}/TvkRes409.dll ${CMAKE_BINARY_DIR}/Main.251)
+add_custom_command(OUTPUT ${E2E_PROGRAM_FILES}
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:Torvik> $<TARGET_FILE:TvkRes409>
+          ${CMAKE_SOURCE_DIR}/station/Main.251 ${CMAKE_BINARY_DIR}
+  COMMAND ${CMAKE_COMMAND} -E touch ${E2E_PROGRAM_FILES}
   DEPENDS Torvik TorvikAccelerated TvkRes409 ${CMAKE_SOURCE_DIR}/station/Main.251
   VERBATIM)
-add_custom_target(e2e_program_files ALL DEPENDS ${E2E_PROGRAM_STAMP})
+add_custom_target(e2e_program_files ALL DEPENDS ${E2E_PROGRAM_FILES})
 
 # e2e_scenario(name SOURCES ... [SIM_ARGS ...] [DESKTOP WxH] [TIME_SCALE K]): one executable,
 # one simulator, one prefix; DESKTOP runs the scenario and the program in a Wine virtual desktop;

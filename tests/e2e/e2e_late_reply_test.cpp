@@ -73,7 +73,9 @@ TEST(LateReply, OneLateInputReplyDuringHomingAndTheStartUpEndsAtTheHomeScreen) {
         10000))
         << "the slide poll is not running: " << poll.size() << " requests";
     for (const TranscriptLine& l : poll)
-        if (l.Op != 6) EXPECT_EQ(l.Hex, "05 00 FB") << "at " << l.T;
+        if (l.Op != 6) {
+            EXPECT_EQ(l.Hex, "05 00 FB") << "at " << l.T;
+        }
     poll.erase(std::remove_if(poll.begin(), poll.end(), [](const TranscriptLine& l) { return l.Op != 6; }),
                poll.end());
     poll.resize(12);

@@ -154,7 +154,7 @@ TEST(SetupModify, CancelKeepsTheFileAndAChangedHeightAndZoneAreAllThatIsSaved) {
     expected.StepTable[13].TaughtHeight = changed.StepTable[13].TaughtHeight;
     expected.StepTable[13].ZoneDurationMs[0] = changed.StepTable[13].ZoneDurationMs[0];
     EXPECT_EQ(std::memcmp(&expected.Header, &changed.Header, sizeof expected.Header), 0);
-    for (int i = 0; i < ProcessStepCount; ++i) {
+    for (int i = 0; i < static_cast<int>(ProcessStepCount); ++i) {
         const u8* a = reinterpret_cast<const u8*>(&expected.StepTable[i]);
         const u8* b = reinterpret_cast<const u8*>(&changed.StepTable[i]);
         for (size_t at = 0; at < sizeof(ProcessStep); ++at)

@@ -31,7 +31,9 @@ double Teach(SetupScenario& s, int button, int steps) {
 void ChoosePickup(SetupScenario& s, int method, bool feeder) {
     ASSERT_TRUE(s.WaitPage(kPickupMethod, 3));
     ASSERT_TRUE(s.Push(method));
-    if (s.Checked(SetupCheck) != feeder) ASSERT_TRUE(s.Push(SetupCheck));
+    if (s.Checked(SetupCheck) != feeder) {
+        ASSERT_TRUE(s.Push(SetupCheck));
+    }
     ASSERT_TRUE(WaitUntil([&] { return s.Checked(SetupCheck) == feeder; }, 5000));
     ASSERT_TRUE(s.Push(SetupNext));
     ASSERT_TRUE(s.WaitPage(kCameraOut, 4));
