@@ -64,7 +64,10 @@ TEST(SetupManual, TheManualPageDrivesTheTubeVacuumAndProfileAndFinishCloses) {
     ASSERT_TRUE(WaitUntil([&] { return WindowText(s.SetupControl(SetupManualStart)) == "Stop"; }, 10000));
     EXPECT_FALSE(IsWindowEnabled(s.SetupControl(SetupNext)));
     for (int zone = 0; zone < 8 && WindowText(s.SetupControl(SetupManualStart)) == "Stop"; ++zone) {
-        if (s.ShownAndEnabled(SetupManualCycleAdvance)) s.Push(SetupManualCycleAdvance);
+        // The run may end between the look and the press, and take the button with it: this
+        // press is not checked, the run's end below is.
+        if (s.ShownAndEnabled(SetupManualCycleAdvance))
+            PostMessageA(s.SetupControl(SetupManualCycleAdvance), BM_CLICK, 0, 0);
         WaitUntil([&] { return WindowText(s.SetupControl(SetupManualStart)) != "Stop"; }, 2500);
     }
     ASSERT_TRUE(WaitUntil([&] { return WindowText(s.SetupControl(SetupManualStart)) == "Start"; }, 15000));
