@@ -8,13 +8,6 @@
 namespace {
 
 constexpr double kAcceleration = 20.0;
-// Time for a reply to come back through the controller: the tick thread's poll and its two
-// exchanges, with room for a busy link.
-constexpr uint32_t kReplyWayMs = 5000;
-// Where a relative move's estimate stops being trusted without a known speed: the slowest
-// speed the program sets.
-constexpr float kSlowestSpeed = 0.15f;
-
 bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
@@ -33,7 +26,10 @@ bool StepperEchoMatches(const char* line, const uint8_t* text, uint32_t n) {
 
 float ParseStepperPosition(const uint8_t* text, uint32_t n) {
     uint32_t i = 0;
-    while (i < n && text[i] == ' ') ++i;
+    // A drive may put a line end before the number.
+    while (i < n && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n' ||
+                     text[i] == '\v' || text[i] == '\f'))
+        ++i;
     double sign = 1.0;
     if (i < n && (text[i] == '+' || text[i] == '-')) {
         if (text[i] == '-') sign = -1.0;
@@ -80,18 +76,26 @@ uint32_t EstimateMoveTimeMs(float d, float vm) {
     return static_cast<uint32_t>(ms);
 }
 
-uint32_t StepperReplyBoundMs(const char* line, float vm) {
-    uint32_t bound = kReplyWayMs;
-    if (std::strncmp(line, "MOVR", 4) != 0) return bound;
-    const char* p = line + 4;
-    while (*p == ' ' || *p == '+' || *p == '-') ++p;
-    float d = ParseStepperPosition(reinterpret_cast<const uint8_t*>(p),
-                                   static_cast<uint32_t>(std::strlen(p)));
-    if (d < 0.0f) d = -d;
-    if (!(vm >= kSlowestSpeed)) vm = kSlowestSpeed;
-    uint64_t total = bound + 2ull * EstimateMoveTimeMs(d, vm);
-    return total > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(total);
+namespace {
+
+uint32_t WholeMs(double seconds) {
+    double ms = seconds * 1000.0;
+    if (!(ms > 0.0)) return 0;
+    if (ms >= 4294967295.0) return UINT32_MAX;
+    return static_cast<uint32_t>(std::ceil(ms));
 }
+
+}  // namespace
+
+uint32_t StepperMoveMs(float d, float vm) {
+    double a = kAcceleration, dist = std::fabs(static_cast<double>(d)), v = vm;
+    if (!(v > 0.0)) return UINT32_MAX;
+    // Reaches vm when the ramps up and down need less than the whole distance.
+    if (dist * a >= v * v) return WholeMs(v / a + dist / v);
+    return WholeMs(2.0 * std::sqrt(dist / a));
+}
+
+uint32_t StepperRunOutMs(float vm) { return WholeMs(std::fabs(static_cast<double>(vm)) / kAcceleration); }
 
 void SplitViscaPosition(int32_t v, uint8_t* packet) {
     packet[4] = static_cast<uint8_t>(v / 4096);

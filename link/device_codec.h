@@ -12,16 +12,25 @@ constexpr float kHeadTravel = 7.8f;
 // n bytes received.
 bool StepperEchoMatches(const char* line, const uint8_t* text, uint32_t n);
 
-// The decimal number at the start of the n bytes (leading spaces skipped; the number ends at
-// the first byte that cannot continue it). 0.0 when none starts there.
+// The decimal number at the start of the n bytes (leading white space, line ends included,
+// skipped; the number ends at the first byte that cannot continue it). 0.0 when none starts
+// there.
 float ParseStepperPosition(const uint8_t* text, uint32_t n);
 
 // Milliseconds a relative move of d inches takes at maximum speed vm and acceleration 20.
 uint32_t EstimateMoveTimeMs(float d, float vm);
 
-// How long the drive may take to answer a line: a few seconds for the reply's way through
-// the controller, and for a relative move twice its estimate at speed vm on top.
-uint32_t StepperReplyBoundMs(const char* line, float vm);
+// How long the drive may take to answer a line, any line: the drive answers when it takes
+// it, so this is the reply's way through the controller with room for a busy link.
+constexpr uint32_t kStepperReplyBoundMs = 5000;
+
+// Milliseconds the drive needs for a relative move of d inches at maximum speed vm, ramping
+// up and down at 20 in/s^2: unlike the estimate, right also where a slow move reaches its
+// speed within a short distance. UINT32_MAX without a speed.
+uint32_t StepperMoveMs(float d, float vm);
+
+// Milliseconds a stop takes to bring the head to a stand from speed vm (20 in/s^2).
+uint32_t StepperRunOutMs(float vm);
 
 // Bytes 4 to 7 of a zoom or focus packet: the four hexadecimal digits of v, most significant
 // first.

@@ -16,7 +16,7 @@ u32 ReadMessageStatus(u8* flags);
 u32 ReadStepperReply();
 // The tick thread's share of the reply hand-off: 1 when the status read failed, else 0.
 u32 PollStepperReply();
-// 1 once, when the outstanding line's reply is due (a move's estimated end, or at once).
+// 1 once after each line is sent: the tick thread then looks for its reply at once.
 u32 StepperReplyDue();
 
 u32 InitStepper();
@@ -26,6 +26,11 @@ u32 EstimateMoveTime(f32 distance);
 u32 MoveReflowHead(u32 mode, f32 value);        // 0, 108, 101 or a link result
 u32 ReadStepperPosition(f32* position);         // 0 or 101
 u32 IsReflowHeadAt(f32 height);
+// The drive takes a move and answers at once; the move then runs on. Waits for the end of a
+// move of `distance` inches: the time it needs at the current speed, then position reads until
+// the drive's counter stands within 0.002 of target. 0; 108 when it is not there within twice
+// that time and 2 s (not reported: the caller knows what failed); 101 when the link failed.
+u32 WaitForHeadAt(f32 target, f32 distance);
 u32 HomeReflowHead();
 u32 RehomeReflowHead();
 

@@ -16,20 +16,16 @@ constexpr f32 kSlewHomeSpeed = 1.2f;
 constexpr u32 kSlewHomeLimitMs = 90000;
 constexpr f32 kCoarseStep = 0.005f;
 constexpr f32 kFineStep = 1.0f / 2048.0f;
+constexpr f32 kAtHeightTolerance = 0.002f;
+// Time beyond what a move needs before it counts as not arriving: a slow or busy link, a
+// drive that ramps differently.
+constexpr u32 kArrivalMarginMs = 2000;
+// A little beyond a stop's run-out or a short move, so the first look usually finds it ended.
+constexpr u32 kRunOutMarginMs = 10;
 
-// When the reply of the outstanding line is due: the drive echoes a move when it has ended, and
-// everything else at once. The tick thread looks once at that time besides its own 100 ms.
-std::atomic<u32> gReplyDueTick;
-std::atomic<u32> gReplyDueArmed;
-
-u32 ReplyDueMs(const char* line, f32 vm) {
-    if (strncmp(line, "MOVR", 4) != 0) return 0;
-    const char* p = line + 4;
-    while (*p == ' ' || *p == '+' || *p == '-') ++p;
-    f32 d = ParseStepperPosition(reinterpret_cast<const u8*>(p), static_cast<u32>(strlen(p)));
-    if (d < 0.0f) d = -d;
-    return EstimateMoveTimeMs(d, vm);
-}
+// A line waits for its reply: the tick thread takes one look soon after it is sent, besides
+// its own 100 ms, since the drive answers as soon as it takes a line.
+std::atomic<u32> gReplyLookArmed;
 
 // Waits for the tick thread to store the drive's next reply; 0 when boundMs pass first. The
 // waiting thread may own the main window (the start-up homing runs on it), and a report the
@@ -55,11 +51,10 @@ u32 WaitStepperReply(u32 boundMs) {
 // Hands the wait for the next reply to the tick thread. 1 with a reply in StepperReplyBuffer;
 // 101 when the link failed meanwhile or the window that runs the tick thread went away (a
 // wake without a reply); 0 after reporting a drive that did not answer within boundMs.
-u32 AwaitStepperReply(u32 boundMs, u32 dueMs) {
+u32 AwaitStepperReply(u32 boundMs) {
     // One line is outstanding at a time: a wake left from before belongs to no reply of this one.
     ResetEvent(LinkState.StepperReplyEvent);
-    gReplyDueTick.store(GetTickCount() + dueMs);
-    gReplyDueArmed.store(1);
+    gReplyLookArmed.store(1);
     LinkState.StepperReplyPending.store(1);
     u32 woken = WaitStepperReply(boundMs);
     if (AppState.FatalError.load()) return LinkLostController;
@@ -130,13 +125,40 @@ u32 ReadHeadSwitches(u32* home, u32* endOfTravel) {
     return LinkOk;
 }
 
-// Steps the head (direction 0 up, else down) while input 1 reads `whileHome`. Neither a
-// switch stuck open or closed nor a lost drive may drive the head on without end: no more
-// steps than the head's travel holds, and never down past the end-of-travel switch. 1 when the
-// switch changed, 0 after a failure.
-u32 StepWhileHomeReads(u32 direction, f32 step, u32 whileHome) {
+// Waits ms, serving sent messages meanwhile, as the reply wait does.
+void PauseServingSends(u32 ms) {
+    DWORD start = GetTickCount();
+    for (;;) {
+        DWORD elapsed = GetTickCount() - start;
+        if (elapsed >= ms) return;
+        DWORD r = MsgWaitForMultipleObjects(0, NULL, FALSE, ms - elapsed, QS_SENDMESSAGE);
+        if (r == WAIT_OBJECT_0) {
+            MSG msg;
+            PeekMessageA(&msg, NULL, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+        } else if (r == WAIT_FAILED) {
+            Sleep(ms - elapsed);
+            return;
+        }
+    }
+}
+
+// A relative move of `step` (negative up) from `*counter`, waited for until the drive's counter
+// stands at its end. The counter moves on by the step. 1, or 0 after a report.
+u32 StepAndWait(f32 step, f32* counter) {
     char line[48];
-    snprintf(line, sizeof line, "MOVR %c%f", direction ? '+' : '-', step);
+    snprintf(line, sizeof line, "MOVR %c%f", step > 0.0f ? '+' : '-', step > 0.0f ? step : -step);
+    if (!InnerExchangeOk(SendStepperCommand(line))) return 0;
+    *counter += step;
+    u32 r = WaitForHeadAt(*counter, step);
+    if (r == LinkStepperMoveFailed) ReportError(5, 1);
+    return r == LinkOk ? 1 : 0;
+}
+
+// Steps the head (direction 0 up, else down) while input 1 reads `whileHome`, each step waited
+// for before the switch is read again. Neither a switch stuck open or closed nor a lost drive
+// may drive the head on without end: no more steps than the head's travel holds, and never
+// down past the end-of-travel switch. 1 when the switch changed, 0 after a failure.
+u32 StepWhileHomeReads(u32 direction, f32 step, u32 whileHome, f32* counter) {
     const u32 maxSteps = static_cast<u32>(kHeadTravel / step) + 1;
     u32 home = 0, eot = 1;
     if (ReadHeadSwitches(&home, &eot) != LinkOk) return 0;
@@ -145,19 +167,23 @@ u32 StepWhileHomeReads(u32 direction, f32 step, u32 whileHome) {
             ReportError(5, 1);
             return 0;
         }
-        if (!InnerExchangeOk(SendStepperCommand(line))) return 0;
+        if (!StepAndWait(direction ? step : -step, counter)) return 0;
         if (ReadHeadSwitches(&home, &eot) != LinkOk) return 0;
     }
     return 1;
 }
 
 // The end of both homings: down off the switch, up in fine steps to just where it closes,
-// back up 0.05 in (after pauseMs) and call that 0.0, then read the drive's own position.
+// back up 0.05 in (after pauseMs) and call that 0.0, then read the drive's own position. The
+// steps are counted from the drive's counter as it stands.
 u32 FinishHoming(u32 pauseMs) {
-    if (!StepWhileHomeReads(1, kCoarseStep, 0)) return 0;
-    if (!StepWhileHomeReads(0, kFineStep, 1)) return 0;
-    if (pauseMs) Sleep(pauseMs);
-    if (!InnerExchangeOk(SendStepperCommand("MOVR -0.050000"))) return 0;
+    f32 counter = 0.0f;
+    if (ReadStepperPosition(&counter) != LinkOk) return 0;
+    if (!StepWhileHomeReads(1, kCoarseStep, 0, &counter)) return 0;
+    if (!StepWhileHomeReads(0, kFineStep, 1, &counter)) return 0;
+    if (pauseMs) PauseServingSends(pauseMs);
+    // The new zero is declared only once the head stands there.
+    if (!StepAndWait(-0.05f, &counter)) return 0;
     if (!InnerExchangeOk(SendStepperCommand("POS=0.0"))) return 0;
     return MoveReflowHead(4, 0.0f) == 0 ? 1 : 0;
 }
@@ -179,12 +205,7 @@ u32 ReadMessageStatus(u8* flags) {
 
 u32 ReadStepperReply() { return InnerExchange(16, nullptr, 0, StepperReplyBuffer, 0, 19); }
 
-u32 StepperReplyDue() {
-    if (!gReplyDueArmed.load()) return 0;
-    if (static_cast<i32>(GetTickCount() - gReplyDueTick.load()) < 0) return 0;
-    gReplyDueArmed.store(0);
-    return 1;
-}
+u32 StepperReplyDue() { return gReplyLookArmed.exchange(0); }
 
 u32 PollStepperReply() {
     u8 flags = 0;
@@ -220,7 +241,7 @@ u32 SendStepperCommand(const char* line) {
         return 0;
     }
 
-    u32 r = AwaitStepperReply(StepperReplyBoundMs(line, LinkState.StepperSpeed), ReplyDueMs(line, LinkState.StepperSpeed));
+    u32 r = AwaitStepperReply(kStepperReplyBoundMs);
     if (r != 1) return r;
     if (StepperEchoMatches(line, StepperReplyBuffer + 2, StepperReplyBuffer[1])) return 1;
     ReportError(2, 16);
@@ -273,8 +294,15 @@ u32 MoveReflowHead(u32 mode, f32 value) {
         case 2: {
             if (!InnerExchangeOk(MoveStepperRelative(0, position))) return LinkStepperMoveFailed;
             LinkState.HeadPosition = 0.0f;
+            // The switch is read where the move ends, not where the drive took the line.
+            u32 r = WaitForHeadAt(0.0f, position);
+            if (r == LinkStepperMoveFailed) {
+                ReportError(5, 1);
+                return r;
+            }
+            if (r != LinkOk) return r;
             u32 home = 1;
-            u32 r = ReadDigitalInput(1, &home);
+            r = ReadDigitalInput(1, &home);
             if (r != LinkOk) return r;
             if (home != 0) {
                 ReportError(5, 1);
@@ -291,6 +319,8 @@ u32 MoveReflowHead(u32 mode, f32 value) {
         }
         case 4: {
             if (!InnerExchangeOk(SendStepperCommand("SSTP"))) return LinkLostController;
+            // The drive ramps down from at most its speed; the position is read once it stands.
+            PauseServingSends(StepperRunOutMs(LinkState.StepperSpeed) + kRunOutMarginMs);
             f32 read = 0.0f;
             if (ReadStepperPosition(&read) != LinkOk) return LinkLostController;
             LinkState.HeadPosition = read;
@@ -309,15 +339,15 @@ u32 ReadStepperPosition(f32* position) {
     StepperLine turn;
     if (!InnerExchangeOk(SendStepperCommand("PRINT POS;"))) return LinkLostController;
     // The drive's second reply carries the position.
-    u32 r = AwaitStepperReply(StepperReplyBoundMs("PRINT POS;", LinkState.StepperSpeed), 0);
+    u32 r = AwaitStepperReply(kStepperReplyBoundMs);
     if (r != 1) return LinkLostController;
     *position = ParseStepperPosition(StepperReplyBuffer + 2, StepperReplyBuffer[1]);
     return LinkOk;
 }
 
 u32 IsReflowHeadAt(f32 height) {
-    f32 low = height - 0.002f;
-    f32 high = height + 0.002f;
+    f32 low = height - kAtHeightTolerance;
+    f32 high = height + kAtHeightTolerance;
     f32 p = LinkState.HeadPosition;
     return low <= p && p <= high ? 1 : 0;
 }
@@ -346,6 +376,22 @@ u32 HomeReflowHead() {
 }
 
 u32 RehomeReflowHead() {
-    if (!InnerExchangeOk(SendStepperCommand("MOVR +0.050000"))) return 0;
+    f32 counter = 0.0f;
+    if (ReadStepperPosition(&counter) != LinkOk) return 0;
+    if (!StepAndWait(0.05f, &counter)) return 0;
     return FinishHoming(300);
+}
+
+u32 WaitForHeadAt(f32 target, f32 distance) {
+    const u32 needMs = StepperMoveMs(distance, LinkState.StepperSpeed);
+    const u32 boundMs = needMs >= (UINT32_MAX - kArrivalMarginMs) / 2 ? UINT32_MAX : 2 * needMs + kArrivalMarginMs;
+    const DWORD start = GetTickCount();
+    PauseServingSends(needMs >= kArrivalMarginMs ? needMs : needMs + kRunOutMarginMs);
+    for (;;) {
+        f32 at = 0.0f;
+        if (ReadStepperPosition(&at) != LinkOk) return LinkLostController;
+        if (target - kAtHeightTolerance <= at && at <= target + kAtHeightTolerance) return LinkOk;
+        if (GetTickCount() - start > boundMs) return LinkStepperMoveFailed;
+        PauseServingSends(kRunOutMarginMs);
+    }
 }

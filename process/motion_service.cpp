@@ -69,6 +69,29 @@ u32 MoveSerial;        // the request that started the move under way
 u32 SlowMoveUnderWay;  // the move under way runs at the slow speed
 std::atomic<u32> ServedSerial;
 
+// A jog step (codes 5 to 8, 10, 11): the drive takes it at once and it runs on, so the next
+// step, the normal speed and the pause after it wait for its end over the following ticks
+// instead of holding the thread; the safety switch and a release are served meanwhile.
+struct JogStep {
+    u32 UnderWay;
+    u32 Serial;       // the request that made it
+    u32 MadeFor;      // the request whose one step (codes 5 to 8) has been made
+    f32 Target;       // where the drive's counter stands at its end
+    f32 Distance;
+    u32 Start;
+    u32 NeedMs;       // what the move needs at its speed
+    u32 Slow;         // made at the slow speed: the normal speed follows its end
+    u32 PauseUntil;   // no new step before this tick count
+};
+JogStep Jog;
+
+// After the safety switch opened: the head goes home only once the switch reads closed again,
+// and no request moves it until it is there.
+enum : u32 { ReturnNone = 0, ReturnAwaitSwitch = 1, ReturnUnderWay = 2 };
+u32 SafetyReturn;
+u32 SafetyReturnStart;
+u32 SafetyReturnNeedMs;
+
 // One pass of a request: its code, target and requester as read at the start of the tick.
 struct Pass {
     u32 Code;
@@ -77,6 +100,7 @@ struct Pass {
     HWND Requester;
     u32 In[kDigitalInputCount];
     bool Ended;   // the request was ended on this tick; nothing more is done for it
+    bool Fresh;   // In holds this tick's inputs
 };
 
 void Done(const Pass& p, u32 result, u32 finished) {
@@ -108,6 +132,7 @@ u32 FinishedFlag(u32 code) {
 
 bool Read(Pass& p) {
     u32 r = ReadDigitalInput(0, p.In);
+    p.Fresh = r == LinkOk;
     if (r == LinkOk) return true;
     Done(p, r, FinishedFlag(p.Code));
     p.Ended = true;
@@ -142,25 +167,70 @@ bool Speed(Pass& p, f32 speed) {
     return false;
 }
 
+// A request replaced while its move was stopped is not reported finished: its requester has
+// moved on to the request that replaced it, and would take the news for that one's.
 void Finish(Pass& p) {
+    bool current = RunWizardState.MotionRequestSerial.load() == p.Serial;
     ClearRequest(p);
-    Done(p, 0, 1);
+    if (current) Done(p, 0, 1);
 }
 
-// The head safety switch open: the head stops and goes home, and the request ends. Checked
-// before anything moves on a tick, and again with the latest inputs after.
+// The head safety switch open: the head stops and the request ends. A switch that cuts the
+// motor leaves the head where it stood, so the position is read back by the stop, and the
+// way home waits for the switch to close (ServeSafetyReturn). Checked before anything moves on
+// a tick, and again with the latest inputs after, also when the request ended on this tick.
 bool SafetyTripped(Pass& p) {
-    if (p.Ended || p.In[InSafety] != 0) return false;
+    if (!p.Fresh || p.In[InSafety] != 0) return false;
     u32 lParam = p.Code == 2 ? 0 : 1;
     Stop(p, 0);
-    if (p.Code == 3 || p.Code == 4 || p.Code == 14 || SlowMoveUnderWay) SetStepperSpeed(kNormalSpeed);
+    if (p.Code == 3 || p.Code == 4 || p.Code == 14 || SlowMoveUnderWay || Jog.Slow) SetStepperSpeed(kNormalSpeed);
     SlowMoveUnderWay = 0;
-    u32 r = MoveReflowHead(3, 0.0f);
-    if (r != LinkOk) Done(p, r, 0);
+    Jog.UnderWay = 0;
+    Jog.Slow = 0;
     MoveUnderWay = 0;
     SlewDirection = 0;
+    SafetyReturn = ReturnAwaitSwitch;
     ClearRequest(p);
     Done(p, LinkSafetyOpen, lParam);
+    return true;
+}
+
+// The way home after the safety switch opened, one look a tick. True while it is not over,
+// so that no request moves the head meanwhile.
+bool ServeSafetyReturn(Pass& p) {
+    if (SafetyReturn == ReturnNone || !p.Fresh) return SafetyReturn != ReturnNone;
+    const u32 now = GetTickCount();
+    if (p.In[InSafety] == 0) {
+        if (SafetyReturn == ReturnUnderWay) Stop(p, 0);
+        SafetyReturn = ReturnAwaitSwitch;
+        return true;
+    }
+    if (SafetyReturn == ReturnAwaitSwitch) {
+        const f32 from = LinkState.HeadPosition;
+        u32 r = MoveReflowHead(3, 0.0f);
+        if (r != LinkOk) {
+            Done(p, r, 0);
+            return true;
+        }
+        SafetyReturn = ReturnUnderWay;
+        SafetyReturnStart = now;
+        SafetyReturnNeedMs = StepperMoveMs(from, LinkState.StepperSpeed);
+        return true;
+    }
+    if (now - SafetyReturnStart < SafetyReturnNeedMs) return true;
+    f32 at = 0.0f;
+    if (ReadStepperPosition(&at) != LinkOk) return true;
+    if (at <= 0.002f && at >= -0.002f) {
+        SafetyReturn = ReturnNone;
+        return false;
+    }
+    if (now - SafetyReturnStart > 2 * SafetyReturnNeedMs + 2000) {
+        // Not home: the drive's own position stands, and the operator brings it home.
+        LinkState.HeadPosition = at;
+        SafetyReturn = ReturnNone;
+        Done(p, LinkStepperMoveFailed, 0);
+        return false;
+    }
     return true;
 }
 
@@ -244,31 +314,75 @@ u32 JogDistanceMils(const Pass& p) {
     return p.Requester ? static_cast<u32>(SendMessageA(p.Requester, MsgGetJogDistance, 0, 0)) : 0;
 }
 
-void StepMove(Pass& p, u32 mode, f32 d, bool slow) {
+// A jog step by d (mode 0 up, 1 down), at the slow speed when asked; its end is waited for by
+// JogStepBusy on the following ticks.
+void StartStep(Pass& p, u32 mode, f32 d, bool slow) {
     if (slow && !Speed(p, kSlowSpeed)) return;
+    const f32 from = LinkState.HeadPosition;
+    const f32 speed = LinkState.StepperSpeed;
     u32 r = MoveReflowHead(mode, d);
-    if (r != LinkOk) Done(p, r, 0);
-    if (slow && !Speed(p, kNormalSpeed)) return;
-    Sleep(kStepPauseMs);
+    Jog.MadeFor = p.Serial;
+    if (r != LinkOk) {
+        Done(p, r, 0);
+        if (slow) Speed(p, kNormalSpeed);
+        Jog.PauseUntil = GetTickCount() + kStepPauseMs;
+        return;
+    }
+    Jog.UnderWay = 1;
+    Jog.Serial = p.Serial;
+    Jog.Target = LinkState.HeadPosition;
+    Jog.Distance = Jog.Target - from;
+    Jog.Start = GetTickCount();
+    Jog.NeedMs = StepperMoveMs(Jog.Distance, speed);
+    Jog.Slow = slow ? 1 : 0;
 }
 
-// Codes 10 and 11: a jog step on every tick while a button is held.
+// True while the last step still runs or its pause lasts. Once the time it needs has passed,
+// the drive's counter tells whether it has ended; then the normal speed comes back and the
+// pause after the step begins.
+bool JogStepBusy(Pass& p) {
+    const u32 now = GetTickCount();
+    if (!Jog.UnderWay) return static_cast<i32>(now - Jog.PauseUntil) < 0;
+    const u32 elapsed = now - Jog.Start;
+    if (elapsed < Jog.NeedMs) return true;
+    f32 at = 0.0f;
+    if (ReadStepperPosition(&at) != LinkOk) return true;
+    bool arrived = at >= Jog.Target - 0.002f && at <= Jog.Target + 0.002f;
+    if (!arrived && elapsed <= 2 * Jog.NeedMs + 2000) return true;
+    if (!arrived) Done(p, LinkStepperMoveFailed, 0);
+    Jog.UnderWay = 0;
+    if (Jog.Slow) {
+        Jog.Slow = 0;
+        Speed(p, kNormalSpeed);
+    }
+    Jog.PauseUntil = GetTickCount() + kStepPauseMs;
+    return true;
+}
+
+// Codes 10 and 11: a jog step on every tick while a button is held, each after the one before
+// has ended and paused.
 void Fine(Pass& p, bool slow) {
+    if (JogStepBusy(p)) return;
     if (p.In[InUp] == 1 && p.In[InHome] == 1) {
-        StepMove(p, 0, JogDistanceMils(p) / 1000.0f, slow);
+        StartStep(p, 0, JogDistanceMils(p) / 1000.0f, slow);
     } else if (p.In[InDown] == 1 && p.In[InEndOfTravel] == 1) {
         f32 d = JogDistanceMils(p) / 1000.0f;
-        if (slow || LinkState.HeadPosition + d < kFineTravel) StepMove(p, 1, d, slow);
+        if (slow || LinkState.HeadPosition + d < kFineTravel) StartStep(p, 1, d, slow);
     }
 }
 
-// Codes 5 to 8: one step by the target, then the matching jog request.
+// Codes 5 to 8: one step by the target, then, once it has ended and paused, the matching jog
+// request.
 void OneStep(Pass& p) {
     bool slow = p.Code == 5 || p.Code == 7;
     bool up = p.Code == 5 || p.Code == 6;
     f32 limit = slow ? kHeadTravel : kFineTravel;
-    if (up ? p.In[InHome] == 1 : (p.In[InEndOfTravel] == 1 && LinkState.HeadPosition + p.Target < limit))
-        StepMove(p, up ? 0 : 1, p.Target, slow);
+    if (JogStepBusy(p)) return;
+    if (Jog.MadeFor != p.Serial &&
+        (up ? p.In[InHome] == 1 : (p.In[InEndOfTravel] == 1 && LinkState.HeadPosition + p.Target < limit))) {
+        StartStep(p, up ? 0 : 1, p.Target, slow);
+        if (p.Ended || JogStepBusy(p)) return;
+    }
     if (p.Ended) return;
     ChangeCode(p, slow ? 10 : 11);
     if (slow) Read(p);
@@ -292,11 +406,14 @@ void RunHandler(Pass& p) {
 // A move or slew whose request was cleared or replaced is stopped: no move may go on without
 // the request that owns it, and the position is read back from the drive.
 void StopOrphanedMove(u32 code, u32 serial) {
-    if (!MoveUnderWay && !SlewDirection) return;
-    if (code != 0 && serial == MoveSerial) return;
+    bool move = (MoveUnderWay || SlewDirection) && (code == 0 || serial != MoveSerial);
+    bool step = Jog.UnderWay && (code == 0 || serial != Jog.Serial);
+    if (!move && !step) return;
     MoveReflowHead(4, 0.0f);
-    if (SlowMoveUnderWay) SetStepperSpeed(kNormalSpeed);
+    if (SlowMoveUnderWay || Jog.Slow) SetStepperSpeed(kNormalSpeed);
     SlowMoveUnderWay = 0;
+    Jog.UnderWay = 0;
+    Jog.Slow = 0;
     MoveUnderWay = 0;
     SlewDirection = 0;
 }
@@ -309,15 +426,25 @@ void ActionPass() {
     p.Requester = RunWizardState.MotionRequester.load();
     ServedSerial.store(p.Serial);
     StopOrphanedMove(p.Code, p.Serial);
-    if (p.Code == 0 || p.Code > 15) return;
+    if (p.Code == 0 || p.Code > 15) {
+        // The way home after a safety stop goes on without a request to report to.
+        if (SafetyReturn != ReturnNone) {
+            p.Requester = NULL;
+            p.Fresh = ReadDigitalInput(0, p.In) == LinkOk;
+            ServeSafetyReturn(p);
+        }
+        return;
+    }
     if (AppState.RunControl.load() == 2) {
         u32 r = LinkOk;
-        if (MoveUnderWay || SlewDirection) {
+        if (MoveUnderWay || SlewDirection || Jog.UnderWay) {
             r = MoveReflowHead(4, 0.0f);
             SlewDirection = 0;
         }
-        if (SlowMoveUnderWay) SetStepperSpeed(kNormalSpeed);
+        if (SlowMoveUnderWay || Jog.Slow) SetStepperSpeed(kNormalSpeed);
         SlowMoveUnderWay = 0;
+        Jog.UnderWay = 0;
+        Jog.Slow = 0;
         MoveUnderWay = 0;
         if (p.Code == 1 || p.Code == 2 || p.Code == 9 || p.Code == 12 || p.Code == 13) Done(p, r, 1);
         ClearRequest(p);
@@ -325,6 +452,7 @@ void ActionPass() {
     }
     if (!Read(p)) return;
     if (SafetyTripped(p)) return;
+    if (ServeSafetyReturn(p)) return;
     RunHandler(p);
     SafetyTripped(p);
 }
@@ -358,11 +486,9 @@ DWORD WINAPI TickThread(LPVOID) {
             nextTick += kTickMs;
             // Behind by more than a tick (a long exchange): the pace restarts from now.
             if (static_cast<i32>(GetTickCount() - nextTick) >= static_cast<i32>(kTickMs)) nextTick = GetTickCount() + kTickMs;
-        } else if (AppState.ActiveWizard.load() != 0 && LinkState.StepperReplyPending.load() && StepperReplyDue()) {
-            // While a wizard moves the head, a line's reply is looked for when it is due, not
-            // only at the next tick: a short move would otherwise wait most of a tick for its
-            // echo. The start-up homing keeps the tick's pace: the camera's start-up wait after
-            // it counts on the time the homing takes.
+        } else if (LinkState.StepperReplyPending.load() && StepperReplyDue()) {
+            // The drive answers a line as it takes it: one look right after it is sent, so a
+            // stop or a position read does not wait most of a tick for its reply.
             PollStepperReply();
         }
         Sleep(kReplyLookMs);

@@ -404,7 +404,11 @@ u32 LiftMove(ProcessStep* record) {
     f32 h = record->TaughtHeight;
     if (!(h > 0.0f)) h = 0.0f;
     if (h > kHeadTravel) h = kHeadTravel;
+    const f32 from = LinkState.HeadPosition;
     u32 r = MoveReflowHead(3, h);
+    // The vacuum check after the lift tells whether the component came up with the head, so
+    // the lift must have ended first: the drive answers as soon as it takes the move.
+    if (r == LinkOk) r = WaitForHeadAt(h, h - from);
     if (r != LinkOk) SendMessageA(AppWindows.RunWindowHandle, MsgMotionDone, r, 0);
     RunWizardState.MotionRequestCode.store(0);
     return 1;

@@ -20,6 +20,12 @@ int SwitchWord(const std::string& w, const char* one, const char* zero) {
 
 std::string Station::Control(const std::string& raw, double now) {
     Advance(now);
+    std::string reply = ControlLine(raw, now);
+    UpdateMotorPower(now);
+    return reply;
+}
+
+std::string Station::ControlLine(const std::string& raw, double now) {
     std::string line = raw;
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
     std::vector<std::string> w = SplitWords(line);
@@ -46,10 +52,12 @@ std::string Station::Control(const std::string& raw, double now) {
         return "ok";
     }
     if (c == "slide" && w.size() == 2) {
+        int was = slide_;
         if (w[1] == "home") slide_ = 0;
         else if (w[1] == "moving") slide_ = 1;
         else if (w[1] == "out") slide_ = 2;
         else return "err slide home|moving|out";
+        if (was == 0 && slide_ != 0) slideLeftAt_ = now;
         return "ok";
     }
     if (c == "input" && w.size() == 3) {
@@ -116,10 +124,17 @@ std::string Station::Control(const std::string& raw, double now) {
         auto sink = std::move(transcript_);
         bool hungUp = hangup_;
         *this = Station(options_);
+        WireDevices();
         transcript_ = std::move(sink);
         hangup_ = hungUp;
         Advance(now);
         LogEvent("restart", "text", "station back to its start state", now);
+        return "ok";
+    }
+    if (c == "drive" && w.size() == 3 && w[1] == "framing") {
+        if (w[2] == "plain") stepper_.framing = StepperDrive::Framing::Plain;
+        else if (w[2] == "leading") stepper_.framing = StepperDrive::Framing::Leading;
+        else return "err drive framing plain|leading";
         return "ok";
     }
     if (c == "time-scale" && w.size() == 2) {
@@ -154,10 +169,12 @@ std::string Station::FaultCommand(const std::vector<std::string>& w, double now)
         stuckHome_ = -1;
         camera_.errorNext = -1;
         camera_.silent = false;
+        stepper_.silent = false;
         LogEvent("fault", "what", "clear", now);
         return "ok";
     }
     if (k == "silent" && w.size() == 2) return simple(silent_, true, "controller silent");
+    if (k == "drive-silent" && w.size() == 2) return simple(stepper_.silent, true, "stepper drive silent");
     if (k == "hangup" && w.size() == 2) {
         replies_.clear();  // nothing more leaves a port that is gone
         return simple(hangup_, true, "hang up the controller's port");

@@ -183,6 +183,10 @@ int main(int argc, char** argv) {
             if (!sim::ParseNumber(argv[++i], options.timeScale) ||
                 !(options.timeScale >= sim::Station::kMinTimeScale && options.timeScale <= sim::Station::kMaxTimeScale))
                 return Usage("--time-scale takes a factor from 1 to 1000");
+        } else if (a == "--drive-framing" && more) {
+            std::string f = argv[++i];
+            if (f != "plain" && f != "leading") return Usage("--drive-framing takes plain or leading");
+            options.leadingLineEnd = f == "leading";
         } else if (a == "--head" && more) {
             if (!sim::ParseNumber(argv[++i], options.head)) return Usage("--head takes inches");
         } else {

@@ -75,6 +75,37 @@ Station::Station(const Options& options)
     for (double& f : fixed_) f = NAN;
     for (int& f : forced_) f = -1;
     thermal_.timeScale = options.timeScale;
+    WireDevices();
+}
+
+void Station::WireDevices() {
+    stepper_.framing = options_.leadingLineEnd ? StepperDrive::Framing::Leading : StepperDrive::Framing::Plain;
+    stepper_.onMotion = [this](const char* what, const std::string& text, double at) {
+        LogEventText("move", what, text, at);
+    };
+}
+
+void Station::UpdateMotorPower(double now) {
+    bool closed = forced_[5] >= 0 ? forced_[5] == 1 : safetyClosed_;
+    if (closed != stepper_.MotorPower()) stepper_.SetMotorPower(closed, now);
+}
+
+void Station::WatchForSlideCollision(double now) {
+    // With the slide out the head has room down to 2.25 in of the program's count (the limit of
+    // the moves the camera pages allow); below it, driven down, it meets the slide. A move under
+    // way when the slide leaves gets the time a program's interlock needs to stop it: two 100 ms
+    // ticks, its exchanges and the stop's run-out.
+    const double kClearance = 2.25 - StepperDrive::kHomeOffset + 0.002;
+    const double kReactionSeconds = 0.5;
+    bool danger = slide_ != 0 && stepper_.MovingDown() && stepper_.Height() > kClearance;
+    if (!danger) {
+        collisionLogged_ = false;
+        return;
+    }
+    if (collisionLogged_ || now - slideLeftAt_ <= kReactionSeconds) return;
+    collisionLogged_ = true;
+    LogEventText("hazard", "slide",
+                 Format("head moving down into the camera slide, height=%f", stepper_.Height()), now);
 }
 
 bool Station::HasPort(int port) const {
@@ -126,6 +157,12 @@ void Station::LogEvent(const char* event, const std::string& field, const std::s
     transcript_(line);
 }
 
+void Station::LogEventText(const char* event, const std::string& what, const std::string& text, double now) {
+    if (!transcript_) return;
+    transcript_(Format("{\"t\":%.3f,\"event\":\"%s\",\"what\":", now, event) + JsonString(what) +
+                ",\"text\":" + JsonString(text) + "}");
+}
+
 void Station::Receive(int port, const uint8_t* bytes, size_t count, double now) {
     if (!HasPort(port) || count == 0) return;
     Advance(now);
@@ -155,6 +192,7 @@ void Station::Receive(int port, const uint8_t* bytes, size_t count, double now) 
 
 void Station::Advance(double now) {
     stepper_.Advance(now);
+    WatchForSlideCollision(now);
     camera_.Advance(now);
     thermal_.Advance(now, drive_);
     for (auto& [port, in] : inbox_) {

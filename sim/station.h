@@ -23,6 +23,8 @@ struct Options {
     bool pace = false;            // 19200 baud on the wire in both directions
     bool programRunning = false;
     double head = 0.0;
+    // Stepper replies with a line end before them, as some drives frame them.
+    bool leadingLineEnd = false;
     // Seconds of heating and cooling a real second counts for (1 to 1000); only the thermal
     // model runs faster: the wire, the stepper and the camera keep real time.
     double timeScale = 1.0;
@@ -98,12 +100,22 @@ private:
     void ResetController(double now);
     void QueueReply(std::vector<uint8_t> bytes, int op, std::string meaning, double due);
     bool TakeFault(int op, ReplyFault& fault);
+    std::string ControlLine(const std::string& line, double now);
     std::string FaultCommand(const std::vector<std::string>& w, double now);
     std::string GetCommand(const std::vector<std::string>& w, double now);
 
     void LogFrame(int port, const char* dir, const uint8_t* bytes, size_t count, int op,
                   const std::string& meaning, double now);
     void LogEvent(const char* event, const std::string& field, const std::string& text, double now);
+    // An event with both a kind ("what") and a text.
+    void LogEventText(const char* event, const std::string& what, const std::string& text, double now);
+    // Hooks the devices to the transcript (again after a restart, whose copy would point at the
+    // temporary it came from).
+    void WireDevices();
+    // The head safety switch, as input 5 reads it, powers the stepper motor.
+    void UpdateMotorPower(double now);
+    // The head driven down into the camera slide while it is away from home.
+    void WatchForSlideCollision(double now);
 
     Options options_;
     std::function<void(const std::string&)> transcript_;
@@ -130,6 +142,8 @@ private:
     // Inputs: the model's devices and forced raw values (-1: the model's).
     bool up_ = false, down_ = false, next_ = false, safetyClosed_ = true;
     int slide_ = 0;              // 0 home, 1 moving, 2 out
+    double slideLeftAt_ = 0.0;   // when the slide last left home
+    bool collisionLogged_ = false;
     int stuckHome_ = -1;         // -1 off, 0 closed (reads 0), 1 open (reads 1)
     int forced_[14];
 

@@ -39,7 +39,9 @@ void StepperDrive::PlaceHead(double height) {
 }
 
 void StepperDrive::Queue(const std::string& text, double at) {
-    replies_.push_back({at, text + "\r\n"});
+    if (silent) return;
+    std::string framed = framing == Framing::Leading ? "\r\n" + text + "\r\n" : text + "\r\n";
+    replies_.push_back({at, framed});
 }
 
 bool StepperDrive::ReplyWaiting(double now) const {
@@ -52,70 +54,87 @@ std::string StepperDrive::TakeReply() {
     return t;
 }
 
+void StepperDrive::Tell(const char* what, const std::string& text, double at) const {
+    if (!onMotion) return;
+    std::string t = text.empty() ? "" : text + " ";
+    onMotion(what, t + Format("height=%f counter=%f", height_, counter_), at);
+}
+
 void StepperDrive::Reset(double now) {
     Advance(now);
+    if (mode_ != Mode::Idle) Tell("stop", "controller reset", now);
     replies_.clear();
     waiting_.clear();
-    activeLine_.clear();
     mode_ = Mode::Idle;
     speed_ = 0.0;
 }
 
+void StepperDrive::SetMotorPower(bool on, double now) {
+    Advance(now);
+    if (!on && mode_ != Mode::Idle) {
+        // Without power the motor neither drives nor brakes under control: it stands at once.
+        mode_ = Mode::Idle;
+        speed_ = 0.0;
+        waiting_.clear();
+        Tell("stop", "motor power cut", now);
+    }
+    power_ = on;
+}
+
 void StepperDrive::Line(const std::string& line, double now) {
     Advance(now);
+    // The drive types every line back as it takes it; the echo says nothing of a move's end.
+    Queue(line, now);
     std::string u = Upper(line);
     if (u == "SSTP") {
-        // A stop does not wait behind a move; the echo comes when the motor stands.
         waiting_.clear();
-        if (mode_ == Mode::Idle) {
-            Queue(line, now);
-        } else {
-            if (!activeLine_.empty()) Queue(activeLine_, now);  // the move it cuts short ends here
+        if (mode_ == Mode::Move || mode_ == Mode::Slew) {
             mode_ = Mode::Stopping;
-            activeLine_ = line;
+            stopCause_ = line;
         }
         return;
     }
-    if (mode_ == Mode::Move || mode_ == Mode::Stopping || !waiting_.empty() ||
-        (mode_ == Mode::Slew && (StartsWith(u, "MOVR") || StartsWith(u, "SLEW")))) {
-        waiting_.push_back(line);
+    if (StartsWith(u, "MOVR") || StartsWith(u, "SLEW")) {
+        if (mode_ != Mode::Idle) {
+            waiting_.push_back(line);
+            return;
+        }
+        StartMotion(line, now);
         return;
     }
     Execute(line, now);
 }
 
-void StepperDrive::Execute(const std::string& line, double now) {
+void StepperDrive::StartMotion(const std::string& line, double now) {
     std::string u = Upper(line);
     double v = 0.0;
-    if (StartsWith(u, "MOVR") && NumberAfter(u, 4, v)) {
-        if (v == 0.0) {
-            Queue(line, now);
-            return;
-        }
-        dir_ = v > 0 ? 1 : -1;
+    if (!NumberAfter(u, 4, v) || v == 0.0) return;
+    if (!power_) {
+        Tell("refused", line + " (motor without power)", now);
+        return;
+    }
+    dir_ = v > 0 ? 1 : -1;
+    speed_ = 0.0;
+    if (StartsWith(u, "MOVR")) {
         remaining_ = std::fabs(v);
         endHeight_ = std::clamp(height_ + v, kTopStop, kBottomStop);
         endCounter_ = counter_ + v;
-        speed_ = 0.0;
         mode_ = Mode::Move;
-        activeLine_ = line;
-        return;
-    }
-    if (StartsWith(u, "SLEW") && NumberAfter(u, 4, v)) {
-        Queue(line, now);
-        if (v == 0.0) return;
-        dir_ = v > 0 ? 1 : -1;
+    } else {
         slewSpeed_ = std::fabs(v);
-        speed_ = 0.0;
         mode_ = Mode::Slew;
-        return;
     }
+    Tell("start", line, now);
+}
+
+void StepperDrive::Execute(const std::string& line, double now) {
+    std::string u = Upper(line);
+    double v = 0.0;
     if (u == "PRINTPOS;" || u == "PRINTPOS") {
-        Queue(line, now);
+        // The live counter, also while the head moves.
         Queue(Format("%f", counter_), now);
-        return;
-    }
-    if (StartsWith(u, "POS=") && NumberAfter(u, 4, v)) {
+    } else if (StartsWith(u, "POS=") && NumberAfter(u, 4, v)) {
+        endCounter_ += v - counter_;
         counter_ = v;
     } else if (StartsWith(u, "VM=") && NumberAfter(u, 3, v) && v > 0) {
         vm = v;
@@ -124,19 +143,18 @@ void StepperDrive::Execute(const std::string& line, double now) {
     } else if (StartsWith(u, "DECL=") && NumberAfter(u, 5, v) && v > 0) {
         decl = v;
     }
-    // MUNIT, EUNIT, MRC, MAC, MHC and anything unknown: echoed and otherwise ignored.
-    Queue(line, now);
+    // MUNIT, EUNIT, MRC, MAC, MHC and anything unknown: echoed and otherwise ignored. Speeds
+    // and ramps take effect with the next move.
 }
 
-void StepperDrive::Finish(double now) {
+void StepperDrive::Finish(const char* what, const std::string& text, double now) {
     mode_ = Mode::Idle;
     speed_ = 0.0;
-    if (!activeLine_.empty()) Queue(activeLine_, now);
-    activeLine_.clear();
+    Tell(what, text, now);
     while (mode_ == Mode::Idle && !waiting_.empty()) {
         std::string next = waiting_.front();
         waiting_.pop_front();
-        Execute(next, now);
+        StartMotion(next, now);
     }
 }
 
@@ -167,17 +185,15 @@ void StepperDrive::Step(double dt, double now) {
     // a slew ends there.
     counter_ += moved;
     if (wanted != height_ && mode_ == Mode::Slew) {
-        mode_ = Mode::Idle;
-        speed_ = 0.0;
-        Finish(now);
+        Finish("stop", "hard stop", now);
         return;
     }
     if (mode_ == Mode::Move && remaining_ <= 0.0) {
         height_ = endHeight_;
         counter_ = endCounter_;
-        Finish(now);
+        Finish("end", "", now);
     } else if (mode_ == Mode::Stopping && speed_ <= 0.0) {
-        Finish(now);
+        Finish("stop", stopCause_, now);
     }
 }
 

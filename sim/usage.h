@@ -18,12 +18,15 @@ Options:
   --pace                 deliver and take every byte as 19200 baud would (0.52 ms a byte)
   --program-running      start with the controller's program running (status 0x00)
   --head INCHES          the head's starting height below the home switch (default 0.0)
+  --drive-framing plain|leading
+                         stepper replies as typed back, or with CR LF before them
   --time-scale K         heat and cool K times faster than real time (1-1000; default 1)
   --help                 this text
 
 Control commands (reply: "ok [value]" or "err reason"):
   press up|down|next, release up|down|next     Action buttons (inputs 9, 10), Next (12)
-  safety open|closed                           head safety switch (input 5)
+  safety open|closed                           head safety switch (input 5; open cuts the motor)
+  drive framing plain|leading                  how the stepper drive frames its replies
   slide home|moving|out                        camera slide (inputs 4 and 3)
   input N 0|1, input N auto                    force a digital input's raw value (1-13)
   temp CH VALUE, temp CH auto                  fix raw analog channel CH (0-15); 1-5 in deg C
@@ -41,6 +44,7 @@ Control commands (reply: "ok [value]" or "err reason"):
   fault hangup                                 the controller's port goes away for good
   fault overtemp on|off                        over-temperature sensor 350 C, Overheat reads 0
   fault stuck-home open|closed|off             head home switch stuck
+  fault drive-silent                           the stepper drive never answers
   fault camera-error EE                        the next camera packet answers 90 61 EE FF
   fault camera-silent                          no network change after camera power-on
   fault clear                                  end all faults (not a hang-up)

@@ -122,6 +122,37 @@ size_t CountOf(const std::string& text, const std::string& needle) {
 }
 
 
+bool WaitHeadSettled(const std::string& mark, DWORD timeoutMs) {
+    size_t lines = static_cast<size_t>(-1);
+    DWORD quietSince = GetTickCount();
+    return WaitUntil(
+        [&] {
+            size_t now = StepperLines(FramesOf(TranscriptSince(mark), "in")).size();
+            if (now != lines) {
+                lines = now;
+                quietSince = GetTickCount();
+            }
+            return GetTickCount() - quietSince >= 300 && SimHeadValue("moving") == 0.0;
+        },
+        timeoutMs);
+}
+
+void ExpectHomingWaitedForEveryMove(const std::vector<TranscriptLine>& transcript) {
+    std::vector<TranscriptLine> homing;
+    bool moving = false, declared = false;
+    for (const TranscriptLine& l : transcript) {
+        homing.push_back(l);
+        if (l.Event == "move") moving = l.What == "start";
+        if (l.Dir == "in" && l.Meaning == "stepper: POS=0.0") {
+            EXPECT_FALSE(moving) << "zero declared at t=" << l.T << " with the head moving";
+            declared = true;
+            break;
+        }
+    }
+    EXPECT_TRUE(declared) << "no POS=0.0 in the transcript";
+    EXPECT_EQ(SwitchReadsDuringMoves(homing), std::vector<double>{});
+}
+
 std::vector<std::string> StepperLines(const std::vector<TranscriptLine>& frames) {
     std::vector<std::string> out;
     for (const TranscriptLine& l : frames)

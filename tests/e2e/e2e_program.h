@@ -61,6 +61,16 @@ size_t CountOf(const std::string& text, const std::string& needle);
 // The stepper lines among the requests of a transcript, as sent ("MOVR -0.050000").
 std::vector<std::string> StepperLines(const std::vector<TranscriptLine>& frames);
 
+// After an Action button is let go: waits until the simulated head stands and the program has
+// done with it (stopped it and read its position back), that is, no stepper line has gone out
+// for 300 ms since the mark. False after timeoutMs.
+bool WaitHeadSettled(const std::string& mark, DWORD timeoutMs = 5000);
+
+// The drive answers a move as it takes it: the start-up homing must read its switches and
+// declare the new zero (POS=0.0) only where a move has ended, as the drive's motion events in
+// the transcript tell. Checks the transcript up to the first POS=0.0, which must be there.
+void ExpectHomingWaitedForEveryMove(const std::vector<TranscriptLine>& transcript);
+
 
 // A user list with one engineer whose password is an old clear entry, as the program still
 // accepts from earlier installations.

@@ -57,7 +57,8 @@ TEST(Restart, RunningControllerIsResetThenLoadedAndTheHeadHomedFromMidTravel) {
     EXPECT_LT(stop, down);
     EXPECT_LT(down, up);
     EXPECT_LT(up, offset);
-    EXPECT_EQ(offset + 1, zero);
+    EXPECT_LT(offset, zero);
+    ExpectHomingWaitedForEveryMove(ReadTranscript());
     ExpectSimHeadHomed();
 
     // The waits the start-up must make: the login and station timers (100 + 150 ms), two port

@@ -126,7 +126,8 @@ bool SetupScenario::HoldAction(const char* button, double inches, DWORD timeoutM
     if (!SimOk(SimCommand(std::string("press ") + button))) return false;
     bool there = WaitUntil([&] { return std::fabs(Counter() - inches) < 0.0015 && !Moving(); }, timeoutMs);
     SimCommand(std::string("release ") + button);
-    bool stands = WaitUntil([&] { return !Moving(); }, 5000);
+    SimCommand("mark released " + std::string(button));
+    bool stands = WaitHeadSettled("released " + std::string(button));
     if (!there || !stands) ADD_FAILURE() << "head at " << Counter() << ", not " << inches << " at \"" << PagePrompt() << "\"";
     return there && stands;
 }
@@ -136,10 +137,11 @@ bool SetupScenario::Jog(int id, int times, DWORD timeoutMs) {
         const std::string mark = "jog " + std::to_string(id) + " " + std::to_string(i);
         SimCommand("mark " + mark);
         if (!Push(id)) return false;
-        // The program takes the head's new height once the step's line has its reply.
+        // The drive takes the step's line at once and the step then runs: it is made when the
+        // drive's own motion event says it has ended.
         if (!WaitUntil([&] {
-                for (const TranscriptLine& l : FramesOf(TranscriptSince(mark), "out"))
-                    if (l.Op == 16 && l.Meaning.rfind("stepper reply: MOVR ", 0) == 0) return true;
+                for (const TranscriptLine& l : TranscriptSince(mark))
+                    if (l.Event == "move" && l.What == "end") return true;
                 return false;
             }, timeoutMs)) {
             ADD_FAILURE() << "no step on " << id << " at \"" << PagePrompt() << "\"";

@@ -49,7 +49,8 @@ TEST(Startup, FirstRunWithoutLoginReachesHomeScreen) {
     for (const std::string& line : stepper) EXPECT_EQ(line.find("SLEW"), std::string::npos) << line;
     auto at = [&](const char* line) { return std::find(stepper.begin(), stepper.end(), line) - stepper.begin(); };
     EXPECT_LT(at("MOVR +0.005000"), at("MOVR -0.000488"));
-    EXPECT_EQ(at("MOVR -0.050000") + 1, at("POS=0.0"));
+    EXPECT_LT(at("MOVR -0.050000"), at("POS=0.0"));
+    ExpectHomingWaitedForEveryMove(ReadTranscript());
     ExpectSimHeadHomed();
 
     // The log (a text file: CR LF) has the launch and the login of the unknown user.

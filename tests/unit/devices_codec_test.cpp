@@ -54,6 +54,8 @@ TEST(StepperPosition, ParsesTheNumberAtTheStartWithinTheBytes) {
         {"1.234000\r\n", 1.234f}, {"  -0.050000\r\n", -0.05f}, {"+7.800000", 7.8f},
         {"0.000000\r\n", 0.0f}, {"12", 12.0f}, {"3.5x9", 3.5f}, {"abc", 0.0f}, {"", 0.0f},
         {"-", 0.0f}, {"1e2\r\n", 100.0f}, {"2.5e", 2.5f},
+        // A drive that frames its replies with a line end first.
+        {"\r\n1.234000\r\n", 1.234f}, {"\n-0.5", -0.5f}, {"\t 2.0", 2.0f},
     };
     for (auto& c : cases) {
         auto block = Exact(c.text);
@@ -75,13 +77,21 @@ TEST(MoveTime, EstimatesOfShortAndLongMoves) {
     EXPECT_EQ(EstimateMoveTimeMs(1.0f, 0.0f), UINT32_MAX);
 }
 
-TEST(MoveTime, ReplyBoundCoversTheLongestMoveAtTheSlowestSpeed) {
-    EXPECT_EQ(StepperReplyBoundMs("SSTP", 1.5f), 5000u);
-    EXPECT_EQ(StepperReplyBoundMs("PRINT POS;", 0.15f), 5000u);
-    EXPECT_EQ(StepperReplyBoundMs("MOVR +1.000000", 1.5f), 5000u + 2 * 741u);
-    // Unknown speed (before the set-up): the slowest the program uses.
-    EXPECT_EQ(StepperReplyBoundMs("MOVR -7.800000", 0.0f), 5000u + 2 * 52007u);
-    EXPECT_GT(StepperReplyBoundMs("MOVR +7.800000", 0.15f), 52007u + 5000u);
+// The time the drive needs: where the estimate's fixed branch point is wrong for slow moves
+// (0.01 in at 0.15 in/s cruises, and takes longer than the estimate says), this is not.
+TEST(MoveTime, TheDriveNeedsRampsAndCruise) {
+    struct { float d, vm; uint32_t ms; } cases[] = {
+        {1.0f, 1.5f, 742},      // 0.075 s of ramps and 0.667 s of cruise
+        {0.005f, 1.5f, 32},     // never reaches its speed: 2 sqrt(d / a)
+        {0.01f, 0.15f, 75},     // the estimate says 63
+        {-0.25f, 0.15f, 1675},  // a distance's sign is its direction
+        {0.0f, 1.5f, 0},
+    };
+    for (auto& c : cases) EXPECT_EQ(StepperMoveMs(c.d, c.vm), c.ms) << c.d << " at " << c.vm;
+    EXPECT_GT(StepperMoveMs(0.01f, 0.15f), EstimateMoveTimeMs(0.01f, 0.15f));
+    EXPECT_EQ(StepperMoveMs(1.0f, 0.0f), UINT32_MAX);
+    EXPECT_EQ(StepperRunOutMs(1.5f), 75u);
+    EXPECT_EQ(StepperRunOutMs(0.15f), 8u);
 }
 
 TEST(Visca, PositionDigitsAndPacketLengths) {

@@ -12,6 +12,24 @@ namespace {
 
 std::string Echo(const std::string& line) { return line + "\r\n"; }
 
+// The drive's live counter, read as the program reads it: the echo, then the position.
+double Counter(SimRig& rig) {
+    if (rig.StepperLine("PRINT POS;") != Echo("PRINT POS;")) return NAN;
+    return std::atof(rig.NextStepperReply().c_str());
+}
+
+// A move's line, then polls of the counter until it stands at the move's end, as the program
+// waits: the echo only says the drive has taken the line.
+bool MoveAndWait(SimRig& rig, const char* line, double distance) {
+    double target = Counter(rig) + distance;
+    if (rig.StepperLine(line) != Echo(line)) return false;
+    for (int i = 0; i < 300; ++i) {
+        if (std::fabs(Counter(rig) - target) <= 0.002) return true;
+        rig.Wait(0.01);
+    }
+    return false;
+}
+
 // The program's full homing, line for line, with its reads of input 1 after every move.
 bool HomeLikeTheProgram(SimRig& rig) {
     for (const char* l : {"MUNIT = 51200/.5", "EUNIT= 2000/.25", "MRC = 60", "MAC = 60", "MHC = 20",
@@ -26,23 +44,38 @@ bool HomeLikeTheProgram(SimRig& rig) {
             rig.Wait(0.01);
         }
         if (rig.StepperLine("SSTP") != Echo("SSTP")) return false;
-        if (rig.StepperLine("PRINT POS;") != Echo("PRINT POS;")) return false;
-        rig.NextStepperReply();
+        rig.Wait(0.1);  // the stop's run-out
+        Counter(rig);
     }
     for (int i = 0; rig.Input(1) == 0; ++i) {
-        if (i > 100 || rig.StepperLine("MOVR +0.005000") != Echo("MOVR +0.005000")) return false;
+        if (i > 100 || !MoveAndWait(rig, "MOVR +0.005000", 0.005)) return false;
     }
     for (int i = 0; rig.Input(1) == 1; ++i) {
-        if (i > 200 || rig.StepperLine("MOVR -0.000488") != Echo("MOVR -0.000488")) return false;
+        if (i > 200 || !MoveAndWait(rig, "MOVR -0.000488", -0.000488)) return false;
     }
-    rig.StepperLine("MOVR -0.050000");
+    if (!MoveAndWait(rig, "MOVR -0.050000", -0.05)) return false;
     rig.StepperLine("POS=0.0");
     rig.StepperLine("SSTP");
-    return rig.StepperLine("PRINT POS;") == Echo("PRINT POS;") && rig.NextStepperReply() == "0.000000\r\n";
+    return Counter(rig) == 0.0;
+}
+
+// The transcript's motion events of one kind ("start", "end", "stop"), in order.
+std::vector<std::string> Motions(const SimRig& rig, const char* what) {
+    std::vector<std::string> found;
+    std::string key = std::string("\"event\":\"move\",\"what\":\"") + what + "\"";
+    for (const std::string& l : rig.transcript)
+        if (l.find(key) != std::string::npos) found.push_back(l);
+    return found;
+}
+
+size_t Hazards(const SimRig& rig) {
+    size_t n = 0;
+    for (const std::string& l : rig.transcript) n += l.find("\"event\":\"hazard\"") != std::string::npos;
+    return n;
 }
 
 TEST(SimStepper, HomingConvergesFromAnyHeight) {
-    for (double start : {0.0, 0.003, 3.0, 7.8}) {
+    for (double start : {0.0, 0.003, 3.0, 7.75}) {
         sim::Options o;
         o.head = start;
         SimRig rig(o);
@@ -51,6 +84,11 @@ TEST(SimStepper, HomingConvergesFromAnyHeight) {
         EXPECT_NEAR(rig.station.stepper().Height(), -0.05, 0.0005) << "from " << start;
         EXPECT_DOUBLE_EQ(rig.station.stepper().Counter(), 0.0);
         EXPECT_EQ(rig.Input(1), 0);
+        // The end of travel is where the program counts 7.8, and not before.
+        ASSERT_TRUE(MoveAndWait(rig, "MOVR +7.790000", 7.79));
+        EXPECT_EQ(rig.Input(2), 1) << "from " << start;
+        ASSERT_TRUE(MoveAndWait(rig, "MOVR +0.010000", 0.01));  // 7.8
+        EXPECT_EQ(rig.Input(2), 0) << "from " << start;
     }
 }
 
@@ -64,42 +102,146 @@ TEST(SimStepper, HomingFailsWhenTheSwitchNeverCloses) {
     EXPECT_NEAR(rig.station.stepper().Height(), sim::StepperDrive::kTopStop, 1e-9);
 }
 
-TEST(SimStepper, RelativeMoveTakesItsTimeAndEchoesAtTheEnd) {
+// The drive types a move back when it takes it; the move then runs in real time, and the
+// transcript tells its start and its end apart from a stop.
+TEST(SimStepper, MoveIsEchoedAtOnceAndRunsOnToItsTarget) {
     SimRig rig;
     EXPECT_EQ(rig.Request(11, Bytes{'M', 'O', 'V', 'R', ' ', '+', '1', '.', '0', '\r'}), (Bytes{0x06, 0x00, 0xFA}));
+    EXPECT_EQ(rig.Request(14)[2] & 1, 1);  // the echo waits at once
+    EXPECT_EQ(rig.NextStepperReply(), Echo("MOVR +1.0"));
+    EXPECT_TRUE(rig.station.stepper().Moving());
     rig.Wait(0.3);
-    EXPECT_EQ(rig.Request(14), (Bytes{0x06, 0x01, 0x00, 0xF9}));  // still moving: no echo yet
-    double h = rig.station.stepper().Height();
-    EXPECT_GT(h, 0.1);
-    EXPECT_LT(h, 0.9);
+    double counter = Counter(rig);  // live, while the head moves
+    EXPECT_GT(counter, 0.1);
+    EXPECT_LT(counter, 0.9);
     EXPECT_EQ(rig.Input(1), 1);
     // 1.0 inch at 1.5 in/s with 20 in/s^2 takes about 0.74 s in all.
-    rig.Wait(0.40);
-    EXPECT_EQ(rig.Request(14)[2] & 1, 0);
+    rig.Wait(0.35);
+    EXPECT_TRUE(rig.station.stepper().Moving());
     rig.Wait(0.1);
-    EXPECT_EQ(rig.Request(14)[2] & 1, 1);
+    EXPECT_FALSE(rig.station.stepper().Moving());
     EXPECT_EQ(rig.station.stepper().Height(), 1.0);
-    EXPECT_EQ(rig.NextStepperReply(), Echo("MOVR +1.0"));
-
-    // Down to the end of travel; the counter and the switch follow.
-    EXPECT_EQ(rig.StepperLine("MOVR +6.800000"), Echo("MOVR +6.800000"));
-    EXPECT_EQ(rig.Input(2), 0);
-    EXPECT_EQ(rig.StepperLine("PRINT POS;"), Echo("PRINT POS;"));
-    EXPECT_EQ(rig.NextStepperReply(), "7.800000\r\n");
+    EXPECT_EQ(Counter(rig), 1.0);
+    ASSERT_EQ(Motions(rig, "start").size(), 1u);
+    EXPECT_NE(Motions(rig, "start")[0].find("MOVR +1.0 height=0.000000"), std::string::npos);
+    ASSERT_EQ(Motions(rig, "end").size(), 1u);
+    EXPECT_NE(Motions(rig, "end")[0].find("height=1.000000 counter=1.000000"), std::string::npos);
+    EXPECT_TRUE(Motions(rig, "stop").empty());
 }
 
-TEST(SimStepper, SpeedLineTakesEffectAndSlewStops) {
+TEST(SimStepper, StopCutsAMoveShortWhereItIs) {
     SimRig rig;
+    EXPECT_EQ(rig.StepperLine("MOVR +2.000000"), Echo("MOVR +2.000000"));
+    rig.Wait(0.5);
+    EXPECT_EQ(rig.StepperLine("SSTP"), Echo("SSTP"));
+    EXPECT_TRUE(rig.station.stepper().Moving());  // decelerating: 1.5 in/s takes 75 ms
+    rig.Wait(0.1);
+    EXPECT_FALSE(rig.station.stepper().Moving());
+    double h = rig.station.stepper().Height();
+    EXPECT_GT(h, 0.3);
+    EXPECT_LT(h, 1.0);
+    EXPECT_NEAR(Counter(rig), h, 1e-6);
+    rig.Wait(2.0);
+    EXPECT_EQ(rig.station.stepper().Height(), h);  // the move does not go on
+    EXPECT_TRUE(Motions(rig, "end").empty());
+    ASSERT_EQ(Motions(rig, "stop").size(), 1u);
+    EXPECT_NE(Motions(rig, "stop")[0].find("SSTP height="), std::string::npos);
+
+    // A second move runs from there; a speed line takes effect with the next move.
     EXPECT_EQ(rig.StepperLine("VM=0.150000"), Echo("VM=0.150000"));
     double start = rig.t;
     EXPECT_EQ(rig.StepperLine("MOVR +0.300000"), Echo("MOVR +0.300000"));
+    while (rig.station.stepper().Moving() && rig.t - start < 5.0) rig.Wait(0.01);
     EXPECT_GT(rig.t - start, 1.9);  // 0.3 inch at 0.15 in/s: about 2 s
-    EXPECT_EQ(rig.StepperLine("SLEW +1.0"), Echo("SLEW +1.0"));  // echoed at once
+    EXPECT_NEAR(rig.station.stepper().Height(), h + 0.3, 1e-9);
+
+    EXPECT_EQ(rig.StepperLine("SLEW +1.0"), Echo("SLEW +1.0"));
     rig.Wait(0.5);
     EXPECT_TRUE(rig.station.stepper().Moving());
     EXPECT_EQ(rig.StepperLine("SSTP"), Echo("SSTP"));
-    EXPECT_FALSE(rig.station.stepper().Moving());  // the echo came when it stood
-    EXPECT_GT(rig.station.stepper().Height(), 0.6);
+    rig.Wait(0.1);
+    EXPECT_FALSE(rig.station.stepper().Moving());
+}
+
+// The head safety switch cuts the motor: a move under way stands at once, and none runs while
+// the switch is open; the drive still takes and echoes its lines.
+TEST(SimStepper, OpenSafetySwitchHoldsTheHead) {
+    SimRig rig;
+    EXPECT_EQ(rig.StepperLine("MOVR +2.0"), Echo("MOVR +2.0"));
+    rig.Wait(0.4);
+    ASSERT_EQ(rig.Control("safety open"), "ok");
+    double h = rig.station.stepper().Height();
+    EXPECT_GT(h, 0.1);
+    EXPECT_FALSE(rig.station.stepper().Moving());
+    EXPECT_EQ(rig.StepperLine("MOVR -1.0"), Echo("MOVR -1.0"));
+    rig.Wait(1.0);
+    EXPECT_EQ(rig.station.stepper().Height(), h);
+    EXPECT_NEAR(Counter(rig), h, 1e-6);
+    ASSERT_EQ(Motions(rig, "stop").size(), 1u);
+    EXPECT_NE(Motions(rig, "stop")[0].find("motor power cut"), std::string::npos);
+    ASSERT_EQ(rig.Control("safety closed"), "ok");
+    ASSERT_TRUE(MoveAndWait(rig, "MOVR -0.5", -0.5));
+    EXPECT_NEAR(rig.station.stepper().Height(), h - 0.5, 1e-9);
+    // Input 5 forced open acts as the switch does.
+    ASSERT_EQ(rig.Control("input 5 0"), "ok");
+    EXPECT_EQ(rig.StepperLine("MOVR +1.0"), Echo("MOVR +1.0"));
+    rig.Wait(1.0);
+    EXPECT_NEAR(rig.station.stepper().Height(), h - 0.5, 1e-9);
+}
+
+// Some drives put a line end before a reply: the echo then follows two other characters, and
+// the position a CR LF.
+TEST(SimStepper, LeadingLineEndFraming) {
+    sim::Options o;
+    o.leadingLineEnd = true;
+    SimRig launched(o);
+    SimRig switched;
+    ASSERT_EQ(switched.Control("drive framing leading"), "ok");
+    for (SimRig* rig : {&launched, &switched}) {
+        EXPECT_EQ(rig->StepperLine("MOVR +0.100000"), "\r\nMOVR +0.100000\r\n");
+        rig->Wait(0.5);
+        EXPECT_EQ(rig->StepperLine("PRINT POS;"), "\r\nPRINT POS;\r\n");
+        EXPECT_EQ(rig->NextStepperReply(), "\r\n0.100000\r\n");
+    }
+    EXPECT_EQ(switched.Control("drive framing sideways").rfind("err", 0), 0u);
+}
+
+// The head driven down into the camera slide while it is away from home is a collision: the
+// transcript says so, unless the move is stopped in the time a program's interlock needs. Above
+// 2.25 in of the program's count the head clears the slide.
+TEST(SimStepper, SlideCollisionHazard) {
+    struct Case {
+        const char* name;
+        double head;        // where the head starts (program count: height + 0.05)
+        bool slideFirst;    // the slide is away before the move starts
+        double stopAfter;   // seconds from the slide leaving to the stop; 0: never stopped
+        const char* line;
+        size_t hazards;
+    } cases[] = {
+        {"down below the clearance with the slide out", 2.45, true, 0.0, "MOVR +1.0", 1},
+        {"down to the clearance with the slide out", -0.05, true, 0.0, "MOVR +2.25", 0},
+        {"up with the slide out", 2.45, true, 0.0, "MOVR -1.0", 0},
+        {"slide leaves, stopped within two ticks", 2.45, false, 0.2, "MOVR +2.0", 0},
+        {"slide leaves, never stopped", 2.45, false, 0.0, "MOVR +2.0", 1},
+    };
+    for (const Case& c : cases) {
+        sim::Options o;
+        o.head = c.head;
+        SimRig rig(o);
+        if (c.slideFirst) {
+            rig.Control("slide out");
+            rig.Wait(1.0);
+        }
+        rig.StepperLine(c.line);
+        rig.Wait(0.1);
+        if (!c.slideFirst) rig.Control("slide moving");
+        if (c.stopAfter > 0) {
+            rig.Wait(c.stopAfter);
+            rig.StepperLine("SSTP");
+        }
+        rig.Wait(2.0);
+        EXPECT_EQ(Hazards(rig), c.hazards) << c.name;
+    }
 }
 
 TEST(SimCamera, PowerOnStartAndCommandMessages) {
@@ -297,6 +439,7 @@ TEST(SimThermal, TimeScaleSpeedsUpOnlyTheThermalModel) {
     ASSERT_EQ(switched.Control("restart"), "ok");
     double start = switched.t;
     EXPECT_EQ(switched.StepperLine("MOVR +1.0"), "MOVR +1.0\r\n");
+    while (switched.station.stepper().Moving() && switched.t - start < 3.0) switched.Wait(0.01);
     EXPECT_NEAR(switched.t - start, 0.74, 0.15);
     switched.Request(10, {3, 0x00, 0x00, 0x96, 0x43});
     switched.Request(8, {0, 0, 255, 0, 0});

@@ -192,6 +192,13 @@ TEST(SimControl, RestartGivesAFreshStation) {
     bool logged = false;
     for (const std::string& l : rig.transcript) logged |= l.find("\"event\":\"restart\"") != std::string::npos;
     EXPECT_TRUE(logged);
+    // The fresh drive still tells the transcript of its moves.
+    rig.transcript.clear();
+    rig.StepperLine("MOVR +0.1");
+    rig.Wait(0.3);
+    bool ended = false;
+    for (const std::string& l : rig.transcript) ended |= l.find("\"event\":\"move\",\"what\":\"end\"") != std::string::npos;
+    EXPECT_TRUE(ended);
 }
 
 TEST(SimControl, RefusesMalformedCommands) {

@@ -20,6 +20,22 @@ void ExpectHomed() {
 // A short move's time in the drive's model (ACCL 20, below cruising speed).
 double ShortMoveSeconds(double d) { return 2.0 * std::sqrt(d / 20.0); }
 
+std::vector<std::string> WithoutPositionReads(const std::vector<std::string>& lines) {
+    std::vector<std::string> out;
+    for (const std::string& l : lines)
+        if (l != "PRINT POS;") out.push_back(l);
+    return out;
+}
+
+// The drive takes a move at once and it runs on: homing reads its switches only where a move
+// has ended, never while the head still moves (the drive's own motion events tell).
+void ExpectSwitchesReadWithTheHeadStanding(const std::vector<TranscriptLine>& lines) {
+    EXPECT_EQ(SwitchReadsDuringMoves(lines), std::vector<double>{});
+    size_t reads = 0;
+    for (const TranscriptLine& l : lines) reads += l.Dir == "in" && l.Op == 6;
+    EXPECT_GE(reads, 1u);
+}
+
 TEST_F(HomingTest, FromMidTravelTheHeadSlewsUpAndConverges) {
     ASSERT_NEAR(HeadValue("height"), 3.0, 1e-6);
     DWORD start = GetTickCount();
@@ -27,20 +43,21 @@ TEST_F(HomingTest, FromMidTravelTheHeadSlewsUpAndConverges) {
     double took = (GetTickCount() - start) / 1000.0;
     ExpectHomed();
 
-    std::vector<std::string> lines = StepperLines();
-    ASSERT_GE(lines.size(), 14u);
+    std::vector<std::string> lines = WithoutPositionReads(StepperLines());
+    ASSERT_GE(lines.size(), 13u);
     EXPECT_EQ(lines[0], "MUNIT = 51200/.5");
     EXPECT_EQ(lines[7], "DECL=20.000000");
     EXPECT_EQ(lines[8], "SLEW -1.200000");
     EXPECT_EQ(lines[9], "SSTP");
-    EXPECT_EQ(lines[10], "PRINT POS;");
     size_t coarse = CountOf(lines, "MOVR +0.005000"), fine = CountOf(lines, "MOVR -0.000488");
     EXPECT_GE(coarse, 1u);
     EXPECT_GE(fine, 1u);
     EXPECT_LE(fine, 12u);
-    std::vector<std::string> tail(lines.end() - 4, lines.end());
-    EXPECT_EQ(tail, (std::vector<std::string>{"MOVR -0.050000", "POS=0.0", "SSTP", "PRINT POS;"}));
+    std::vector<std::string> tail(lines.end() - 3, lines.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"MOVR -0.050000", "POS=0.0", "SSTP"}));
+    EXPECT_EQ(StepperLines().back(), "PRINT POS;");
     EXPECT_EQ(StepperReplies().back(), "0.000000");
+    ExpectSwitchesReadWithTheHeadStanding(TranscriptSince(mark_));
     ExpectNoBox();
 
     // The motion itself at the commanded speeds: the slew with its ramps (1.2 in/s at 20 in/s²:
@@ -59,18 +76,24 @@ TEST_F(HomingTest, FromHomeNoSlewAndTheShortRehomingConvergesToo) {
     ASSERT_TRUE(SimOk(SimCommand("set head 0.0")));
     EXPECT_EQ(HomeReflowHead(), 1u);
     ExpectHomed();
-    std::vector<std::string> lines = StepperLines();
+    std::vector<std::string> lines = WithoutPositionReads(StepperLines());
     EXPECT_EQ(CountOf(lines, "SLEW -1.200000"), 0u);
     ASSERT_GE(lines.size(), 9u);
     EXPECT_EQ(lines[8], "MOVR +0.005000");
+    ExpectSwitchesReadWithTheHeadStanding(TranscriptSince(mark_));
 
     // From where the homing left the head.
     SimCommand("mark rehome");
     EXPECT_EQ(RehomeReflowHead(), 1u);
     ExpectHomed();
     std::vector<TranscriptLine> requests = FramesOf(TranscriptSince("rehome"), "in");
-    ASSERT_FALSE(requests.empty());
-    EXPECT_EQ(requests[0].Meaning, "stepper: MOVR +0.050000");
+    std::vector<std::string> rehoming;
+    for (const TranscriptLine& l : requests)
+        if (l.Op == 11) rehoming.push_back(l.Meaning);
+    ASSERT_GE(rehoming.size(), 2u);
+    EXPECT_EQ(rehoming[0], "stepper: PRINT POS;");  // where the steps count from
+    EXPECT_EQ(rehoming[1], "stepper: MOVR +0.050000");
+    ExpectSwitchesReadWithTheHeadStanding(TranscriptSince("rehome"));
     // No set-up lines and no slew in the short homing.
     for (const TranscriptLine& l : requests) {
         EXPECT_EQ(l.Meaning.find("MUNIT"), std::string::npos);
@@ -78,10 +101,14 @@ TEST_F(HomingTest, FromHomeNoSlewAndTheShortRehomingConvergesToo) {
     }
     ExpectNoBox();
 
-    // Back home by position: the head was reported at 1.0; the switch closes on the way.
-    LinkState.HeadPosition = 1.0f;
+    // Back home by position from 1.0: the switch is read where the move ends, home.
+    ASSERT_EQ(MoveReflowHead(3, 1.0f), 0u);
+    ASSERT_EQ(WaitForHeadAt(1.0f, 1.0f), 0u);
+    SimCommand("mark by position");
     EXPECT_EQ(MoveReflowHead(2, 0.0f), 0u);
     EXPECT_FLOAT_EQ(LinkState.HeadPosition, 0.0f);
+    EXPECT_EQ(HeadValue("moving"), 0.0);
+    ExpectSwitchesReadWithTheHeadStanding(TranscriptSince("by position"));
     ExpectNoBox();
 }
 

@@ -114,17 +114,17 @@ struct Outstanding {
     u32 Result = 999;
 };
 
-void SendQueuedMove(void* p) {
-    // Queued behind a slow slew: not echoed for minutes.
+void SendUnansweredMove(void* p) {
     static_cast<Outstanding*>(p)->Result = SendStepperCommand("MOVR +0.005000");
 }
 
 // Last: the window goes for good.
 TEST_F(RunWindowTest, DestructionEndsTheThreadsAndWakesAWaitingLineWithoutAReport) {
-    ASSERT_EQ(SendStepperCommand("SLEW +0.010000"), 1u);
+    // A drive that never answers keeps the line waiting.
+    ASSERT_TRUE(SimOk(SimCommand("fault drive-silent")));
     Outstanding line;
     // Destroy while the line waits on a thread of its own.
-    HANDLE t = CreateThread(NULL, 0, [](LPVOID p) -> DWORD { SendQueuedMove(p); return 0; }, &line, 0, NULL);
+    HANDLE t = CreateThread(NULL, 0, [](LPVOID p) -> DWORD { SendUnansweredMove(p); return 0; }, &line, 0, NULL);
     ASSERT_TRUE(PumpUntil([] { return LinkState.StepperReplyPending.load() == 1; }, 3000));
     DestroyWindow(AppWindows.RunWindowHandle);
     AppWindows.RunWindowHandle = NULL;

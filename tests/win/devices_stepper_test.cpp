@@ -64,6 +64,42 @@ TEST_F(StepperTest, PositionComesFromTheSecondReply) {
     f32 position = 0.0f;
     EXPECT_EQ(ReadStepperPosition(&position), 0u);
     EXPECT_FLOAT_EQ(position, 1.25f);
+
+    // A drive that puts a line end before its replies: the echoes still match, the position
+    // is not taken for home, and a move is waited for to its end.
+    ASSERT_TRUE(SimOk(SimCommand("drive framing leading")));
+    EXPECT_EQ(ReadStepperPosition(&position), 0u);
+    EXPECT_FLOAT_EQ(position, 1.25f);
+    LinkState.HeadPosition = 1.25f;
+    EXPECT_EQ(MoveReflowHead(3, 1.5f), 0u);
+    EXPECT_EQ(WaitForHeadAt(1.5f, 0.25f), 0u);
+    EXPECT_EQ(HeadValue("moving"), 0.0);
+    EXPECT_NEAR(HeadValue("counter"), 1.5, 1e-6);
+    ExpectNoBox();
+}
+
+// The end of a move is waited for by the drive's counter, not by the echo that comes when the
+// drive takes it; a move that does not arrive is a failure once twice its time and 2 s passed.
+TEST_F(StepperTest, WaitingForTheEndOfAMove) {
+    LinkState.HeadPosition = 0.0f;
+    ASSERT_EQ(MoveReflowHead(3, 1.0f), 0u);
+    EXPECT_EQ(HeadValue("moving"), 1.0);  // the echo has come; the move runs on
+    DWORD start = GetTickCount();
+    EXPECT_EQ(WaitForHeadAt(1.0f, 1.0f), 0u);
+    EXPECT_GE(GetTickCount() - start, 600u);
+    EXPECT_EQ(HeadValue("moving"), 0.0);
+    EXPECT_NEAR(HeadValue("height"), 1.0, 1e-6);
+
+    // The safety switch holds the head: the move never arrives.
+    ASSERT_TRUE(SimOk(SimCommand("safety open")));
+    ASSERT_EQ(MoveReflowHead(3, 1.2f), 0u);
+    start = GetTickCount();
+    EXPECT_EQ(WaitForHeadAt(1.2f, 0.2f), 108u);
+    DWORD took = GetTickCount() - start;
+    EXPECT_GE(took, 2000u);
+    EXPECT_LT(took, 5000u);
+    EXPECT_NEAR(HeadValue("height"), 1.0, 1e-6);
+    SimCommand("safety closed");
     ExpectNoBox();
 }
 
@@ -131,13 +167,12 @@ TEST_F(StepperTest, AFatalReportOnTheTickThreadEndsTheWaitWithoutDeadlock) {
 }
 
 TEST_F(StepperTest, ADriveThatDoesNotAnswerIsAFailureAfterTheBound) {
-    // A slow slew keeps the drive busy: the move queued behind it is not echoed for minutes.
-    ASSERT_EQ(MoveReflowHead(6, 0.01f), 0u);
+    ASSERT_TRUE(SimOk(SimCommand("fault drive-silent")));
     LinkState.HeadPosition = 0.0f;
     DWORD start = GetTickCount();
-    EXPECT_EQ(MoveReflowHead(1, 0.005f), 108u);
+    // A long move has the same bound as any line: the drive answers when it takes a line.
+    EXPECT_EQ(MoveReflowHead(1, 7.0f), 108u);
     DWORD took = GetTickCount() - start;
-    // The bound of a 0.005 in move: 5 s for the reply's way and twice the move's 44 ms.
     EXPECT_GE(took, 5000u);
     EXPECT_LT(took, 7000u);
     EXPECT_FLOAT_EQ(LinkState.HeadPosition, 0.0f);

@@ -16,14 +16,16 @@ TEST_F(StuckSwitchTest, StuckClosedStopsAtTheEndOfTravel) {
     EXPECT_EQ(HomeReflowHead(), 0u);
     ExpectHomingReport();
     std::vector<std::string> lines = StepperLines();
+    // From 7.6 to the end-of-travel switch at 7.749, each step waited for before the switches
+    // are read again.
     size_t steps = CountOf(lines, "MOVR +0.005000");
-    EXPECT_GE(steps, 39u);
-    EXPECT_LE(steps, 42u);
+    EXPECT_GE(steps, 29u);
+    EXPECT_LE(steps, 31u);
     EXPECT_EQ(CountOf(lines, "MOVR -0.000488"), 0u);
     EXPECT_EQ(CountOf(lines, "POS=0.0"), 0u);
     double height = HeadValue("height");
-    EXPECT_GE(height, 7.8);
-    EXPECT_LT(height, 7.81);
+    EXPECT_GE(height, 7.749);
+    EXPECT_LT(height, 7.76);
 }
 
 }  // namespace

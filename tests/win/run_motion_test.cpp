@@ -9,6 +9,8 @@
 
 namespace {
 
+using Lines = std::vector<std::string>;
+
 struct Done {
     WPARAM Result;
     LPARAM Finished;
@@ -31,6 +33,10 @@ LRESULT CALLBACK CountingMainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
     if (msg == WM_KEYDOWN && wParam == VK_RETURN) ++gEnterKeys;
     return CallWindowProcA(gMainProc, hwnd, msg, wParam, lParam);
 }
+
+// A release or the slide leaving home is acted on within two 100 ms ticks; the bound here
+// leaves a loaded machine room and still fails a stop that waits for the move's end.
+constexpr double kReactionBound = 0.6;
 
 class MotionTest : public DevicesTest {
 protected:
@@ -56,15 +62,33 @@ protected:
         Clear();
         SimCommand("release up");
         SimCommand("release down");
+        SimCommand("slide home");
         SimCommand("safety closed");
-        // Whatever still moves is stopped before the next test.
-        PumpUntil([] { return false; }, 300);
+        // Whatever still moves (a way home after a safety stop among it) ends before the next
+        // test: the service is quiet once no line has gone out for a while and the head stands.
+        size_t lines = 0;
+        DWORD quietSince = GetTickCount();
+        EXPECT_TRUE(PumpUntil(
+            [&] {
+                size_t now = StepperLines().size();
+                if (now != lines) {
+                    lines = now;
+                    quietSince = GetTickCount();
+                }
+                return GetTickCount() - quietSince > 500 && HeadValue("moving") == 0.0;
+            },
+            15000));
         MoveReflowHead(4, 0.0f);
+        EXPECT_EQ(Hazards(), 0u);
     }
     void Clear() { SendMessageA(AppWindows.RunWindowHandle, MsgCancelMotion, 0, 0); }
     void Request(u32 code, u32 mils) {
         SendMessageA(AppWindows.RunWindowHandle, MsgMotionRequest, MAKEWPARAM(code, mils),
                      reinterpret_cast<LPARAM>(requester_));
+    }
+    void Mark(const std::string& what) {
+        mark_ += " " + what;
+        ASSERT_TRUE(SimOk(SimCommand("mark " + mark_)));
     }
     // Places the head at a height, the drive's counter with it.
     void PlaceHead(f32 inches) {
@@ -74,14 +98,59 @@ protected:
         snprintf(line, sizeof line, "POS=%f", inches);
         ASSERT_EQ(SendStepperCommand(line), 1u);
         LinkState.HeadPosition = inches;
-        SimCommand("mark " + mark_ + " placed");
-        mark_ += " placed";
+        Mark("placed");
     }
-    bool WaitLines(size_t count, DWORD ms) {
-        return PumpUntil([&] { return StepperLines().size() >= count; }, ms);
+    // The lines that move the head or set its speed, without the position reads between them.
+    Lines Moves() {
+        Lines out;
+        for (const std::string& l : StepperLines())
+            if (l != "PRINT POS;") out.push_back(l);
+        return out;
+    }
+    bool WaitMoves(size_t count, DWORD ms) {
+        return PumpUntil([&] { return Moves().size() >= count; }, ms);
     }
     bool WaitDone(size_t count, DWORD ms) {
         return PumpUntil([&] { return gDone.size() >= count; }, ms);
+    }
+    // The simulated drive's motion events since the mark ("start", "end", "stop").
+    std::vector<TranscriptLine> Motions(const char* what) {
+        std::vector<TranscriptLine> out;
+        for (const TranscriptLine& l : TranscriptSince(mark_))
+            if (l.Event == "move" && l.What == what) out.push_back(l);
+        return out;
+    }
+    bool WaitMotion(const char* what, size_t count, DWORD ms) {
+        return PumpUntil([&] { return Motions(what).size() >= count; }, ms);
+    }
+    size_t Hazards() {
+        size_t n = 0;
+        for (const TranscriptLine& l : ReadTranscript()) n += l.Event == "hazard";
+        return n;
+    }
+    // Seconds from the last mark to the first request whose stepper line is `line`; -1 when
+    // there is none.
+    double SecondsToLine(const std::string& line) {
+        std::vector<TranscriptLine> since = TranscriptSince(mark_);
+        double markAt = -1;
+        for (const TranscriptLine& l : ReadTranscript())
+            if (l.Event == "mark" && l.Text == mark_) markAt = l.T;
+        for (const TranscriptLine& l : since)
+            if (l.Dir == "in" && l.Op == 11 && l.Meaning == "stepper: " + line) return markAt < 0 ? -1 : l.T - markAt;
+        return -1;
+    }
+    // The stop's position read has come back.
+    bool StoppedAndReadBack() {
+        return PumpUntil([this] { return std::fabs(LinkState.HeadPosition - HeadValue("counter")) < 1e-4; }, 3000);
+    }
+    // Since the last mark: the head was stopped by an SSTP that went out within two ticks of it,
+    // before the move reached its end.
+    void ExpectStoppedShort() {
+        ASSERT_TRUE(WaitMotion("stop", 1, 5000));
+        double reaction = SecondsToLine("SSTP");
+        EXPECT_GE(reaction, 0.0);
+        EXPECT_LT(reaction, kReactionBound);
+        EXPECT_TRUE(Motions("end").empty());
     }
     // Pumps for a while so that the service has had its chance to act (nothing must happen).
     void Quiet(DWORD ms) { PumpUntil([] { return false; }, ms); }
@@ -90,57 +159,99 @@ protected:
 };
 HWND MotionTest::requester_;
 
-using Lines = std::vector<std::string>;
-
 TEST_F(MotionTest, HoldToMoveGoesToTheTargetAndFinishesOnRelease) {
     Request(1, 1000);
     Quiet(300);
     EXPECT_TRUE(StepperLines().empty());
     ASSERT_TRUE(SimOk(SimCommand("press down")));
-    ASSERT_TRUE(WaitLines(1, 3000));
-    ASSERT_TRUE(PumpUntil([] { return std::fabs(LinkState.HeadPosition - 1.0f) < 1e-4f; }, 5000));
+    // The drive takes the move at once; held, it runs on to its end and nothing is finished yet.
+    ASSERT_TRUE(WaitMotion("end", 1, 5000));
+    Quiet(300);
+    EXPECT_TRUE(gDone.empty());
     ASSERT_TRUE(SimOk(SimCommand("release down")));
     ASSERT_TRUE(WaitDone(1, 5000));
     EXPECT_EQ(gDone[0].Result, 0u);
     EXPECT_EQ(gDone[0].Finished, 1);
     EXPECT_EQ(RunWizardState.MotionRequestCode.load(), 0u);
-    EXPECT_EQ(StepperLines(), (Lines{"MOVR +1.000000", "SSTP", "PRINT POS;"}));
+    EXPECT_EQ(Moves(), (Lines{"MOVR +1.000000", "SSTP"}));
     EXPECT_NEAR(HeadValue("height"), 1.0, 0.002);
 
     // Already there: a zero-length move and a stop, then finished.
     gDone.clear();
-    SimCommand("mark " + mark_ + " again");
-    mark_ += " again";
+    Mark("again");
     Request(1, 1000);
     SimCommand("press up");
-    ASSERT_TRUE(WaitLines(1, 3000));
+    ASSERT_TRUE(WaitMoves(1, 3000));
     SimCommand("release up");
     ASSERT_TRUE(WaitDone(1, 5000));
     EXPECT_EQ(gDone[0].Result, 0u);
-    EXPECT_EQ(StepperLines(), (Lines{"MOVR -0.000000", "SSTP", "PRINT POS;"}));
+    EXPECT_EQ(Moves(), (Lines{"MOVR -0.000000", "SSTP"}));
     ExpectNoBox();
 }
 
-TEST_F(MotionTest, ReleasedShortOfTheTargetDoesNotFinish) {
-    // The head is stopped short by a fault of its own: the drive's counter says 0.99.
+// Let go mid-move, the head stops where it is within two ticks, the request is not finished,
+// and the position is the drive's; for a hold-to-move request, pressing again moves on to the
+// target and finishes there.
+TEST_F(MotionTest, ReleasedMidMoveStopsTheHeadShortOfTheTarget) {
+    struct Case {
+        u32 code;
+        u32 mils;
+        const char* first;     // the line that starts the move
+        double releaseAt;      // inches the head has moved when the button is let go
+        bool slow;
+    } cases[] = {
+        {1, 2000, "MOVR +2.000000", 0.4, false},
+        {3, 0, "MOVR +2.250000", 0.1, true},
+        {14, 0, "MOVR +7.800000", 0.1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        gDone.clear();
+        Mark("code");
+        Request(c.code, c.mils);
+        SimCommand("press down");
+        ASSERT_TRUE(PumpUntil([&] { return HeadValue("height") > c.releaseAt; }, 10000));
+        SimCommand("release down");
+        Lines started = Moves();
+        ASSERT_EQ(started.size(), c.slow ? 2u : 1u);
+        EXPECT_EQ(started.back(), c.first);
+        Mark("released");
+        ExpectStoppedShort();
+        ASSERT_TRUE(PumpUntil([&] { return std::fabs(LinkState.HeadPosition - HeadValue("counter")) < 1e-4; }, 3000));
+        if (c.slow) {
+            ASSERT_TRUE(PumpUntil([this] { return HeadValue("vm") == 1.5; }, 3000));
+        }
+        Quiet(300);
+        EXPECT_TRUE(gDone.empty());
+        EXPECT_EQ(RunWizardState.MotionRequestCode.load(), c.code);
+        EXPECT_LT(HeadValue("height"), c.releaseAt + 0.3);
+        Clear();
+        PlaceHead(0.0f);
+    }
+
+    // Pressing again moves on from where the head stopped, to the target, and finishes there.
+    gDone.clear();
+    Mark("on");
     Request(1, 1000);
     SimCommand("press down");
-    ASSERT_TRUE(WaitLines(1, 3000));
-    ASSERT_TRUE(PumpUntil([] { return std::fabs(LinkState.HeadPosition - 1.0f) < 1e-4f; }, 5000));
-    ASSERT_EQ(SendStepperCommand("POS=0.990000"), 1u);
+    ASSERT_TRUE(PumpUntil([&] { return HeadValue("height") > 0.3; }, 5000));
     SimCommand("release down");
-    ASSERT_TRUE(PumpUntil([] { return std::fabs(LinkState.HeadPosition - 0.99f) < 1e-4f; }, 5000));
+    ASSERT_TRUE(WaitMotion("stop", 1, 5000));
     Quiet(300);
     EXPECT_TRUE(gDone.empty());
-    EXPECT_EQ(RunWizardState.MotionRequestCode.load(), 1u);
-    // Pressing again moves on to the target.
+    f32 stoppedAt = LinkState.HeadPosition;
+    EXPECT_LT(stoppedAt, 0.9f);
     SimCommand("press down");
-    ASSERT_TRUE(PumpUntil([] { return std::fabs(LinkState.HeadPosition - 1.0f) < 1e-4f; }, 5000));
+    ASSERT_TRUE(WaitMotion("end", 1, 5000));
     SimCommand("release down");
     ASSERT_TRUE(WaitDone(1, 5000));
-    Lines lines = StepperLines();
-    ASSERT_GE(lines.size(), 6u);
-    EXPECT_EQ(lines[4], "MOVR +0.010000");
+    EXPECT_EQ(gDone[0].Result, 0u);
+    Lines moves = Moves();
+    ASSERT_EQ(moves.size(), 4u);
+    char onward[32];
+    snprintf(onward, sizeof onward, "MOVR +%f", 1.0f - stoppedAt);
+    EXPECT_EQ(moves[2], onward);
+    EXPECT_NEAR(HeadValue("height"), 1.0, 0.002);
     ExpectNoBox();
 }
 
@@ -150,18 +261,36 @@ TEST_F(MotionTest, TimedAndInterlockedHoldToMove) {
     SimCommand("press down");
     ASSERT_TRUE(WaitDone(1, 5000));
     EXPECT_EQ(gDone[0].Result, 0u);
-    EXPECT_EQ(StepperLines(), (Lines{"MOVR +0.500000", "SSTP", "PRINT POS;"}));
+    EXPECT_EQ(Moves(), (Lines{"MOVR +0.500000", "SSTP"}));
+    EXPECT_NEAR(HeadValue("height"), 0.5, 0.002);
     SimCommand("release down");
 
-    // Codes 12 and 13 do not move while the camera slide is away from home.
+    // Codes 12 and 13 do not move while the camera slide is away from home, and stop a move
+    // under way as soon as the slide leaves, with the button still held.
     for (u32 code : {12u, 13u}) {
-        SimCommand("mark " + mark_ + " interlock");
-        mark_ += " interlock";
+        SCOPED_TRACE(code);
+        Mark("interlock");
         ASSERT_TRUE(SimOk(SimCommand("slide out")));
-        Request(code, 1000);
+        Request(code, 3000);
         SimCommand("press down");
         Quiet(600);
-        EXPECT_TRUE(StepperLines().empty()) << code;
+        EXPECT_TRUE(StepperLines().empty());
+        SimCommand("release down");
+        SimCommand("slide home");
+        Clear();
+
+        gDone.clear();
+        PlaceHead(0.0f);
+        Request(code, 3000);
+        SimCommand("press down");
+        ASSERT_TRUE(PumpUntil([&] { return HeadValue("height") > 0.3; }, 5000));
+        SimCommand("slide moving");
+        Mark("slide left");
+        ExpectStoppedShort();
+        Quiet(300);
+        EXPECT_TRUE(gDone.empty());
+        EXPECT_EQ(CountOf(Moves(), "SSTP"), 1u);
+        EXPECT_EQ(Moves().size(), 1u);  // no new move with the slide away, button held or not
         SimCommand("release down");
         SimCommand("slide home");
         Clear();
@@ -169,36 +298,91 @@ TEST_F(MotionTest, TimedAndInterlockedHoldToMove) {
     ExpectNoBox();
 }
 
-TEST_F(MotionTest, CoarseMovesAtTheSlowSpeedAndStopOnRelease) {
-    PlaceHead(2.0f);
-    Request(3, 0);
+// The coarse and manual codes once each, and a single step at the current speed.
+TEST_F(MotionTest, CoarseManualAndSingleStepCodes) {
+    // Code 4 goes down at the slow speed to 7.06, and only while the head is above it.
+    PlaceHead(6.9f);
+    Request(4, 0);
     SimCommand("press down");
-    ASSERT_TRUE(WaitLines(2, 3000));
+    ASSERT_TRUE(WaitMotion("end", 1, 5000));
     SimCommand("release down");
-    ASSERT_TRUE(WaitLines(5, 8000));
-    Quiet(300);
-    // Down to 2.25 at 0.15 in/s, stopped and read back, the normal speed again; not finished,
-    // since a coarse request's target is home.
-    EXPECT_EQ(StepperLines(), (Lines{"VM=0.150000", "MOVR +0.250000", "SSTP", "PRINT POS;", "VM=1.500000"}));
-    EXPECT_TRUE(gDone.empty());
-    EXPECT_EQ(RunWizardState.MotionRequestCode.load(), 3u);
-    EXPECT_NEAR(HeadValue("vm"), 1.5, 1e-6);
+    ASSERT_TRUE(WaitMoves(4, 5000));
+    EXPECT_EQ(Moves(), (Lines{"VM=0.150000", "MOVR +0.160000", "SSTP", "VM=1.500000"}));
+    Mark("at 7.06");
+    SimCommand("press down");
+    Quiet(500);
+    SimCommand("release down");
+    EXPECT_TRUE(StepperLines().empty());
+    Clear();
+
+    // Code 14 up: the slow speed to home, stopped on release.
+    PlaceHead(1.0f);
+    Request(14, 0);
+    SimCommand("press up");
+    ASSERT_TRUE(PumpUntil([this] { return HeadValue("height") < 0.9; }, 5000));
+    SimCommand("release up");
+    ASSERT_TRUE(WaitMoves(4, 5000));
+    EXPECT_EQ(Moves(), (Lines{"VM=0.150000", "MOVR -1.000000", "SSTP", "VM=1.500000"}));
+    EXPECT_TRUE(Motions("end").empty());
+    Clear();
+
+    // Code 15: Down to 6.5 and Up to home at the normal speed, only with the slide at home.
+    PlaceHead(1.0f);
+    Request(15, 0);
+    SimCommand("press down");
+    ASSERT_TRUE(PumpUntil([this] { return HeadValue("height") > 1.2; }, 5000));
+    SimCommand("release down");
+    ASSERT_TRUE(WaitMoves(2, 5000));
+    ASSERT_TRUE(StoppedAndReadBack());
+    EXPECT_EQ(Moves(), (Lines{"MOVR +5.500000", "SSTP"}));
+    Mark("up");
+    f32 at = LinkState.HeadPosition;
+    SimCommand("press up");
+    ASSERT_TRUE(WaitMotion("end", 1, 8000));
+    SimCommand("release up");
+    ASSERT_TRUE(WaitMoves(2, 5000));
+    ASSERT_TRUE(StoppedAndReadBack());
+    char up[32];
+    snprintf(up, sizeof up, "MOVR -%f", at);
+    EXPECT_EQ(Moves(), (Lines{up, "SSTP"}));
+    Mark("slide out");
+    SimCommand("slide out");
+    SimCommand("press down");
+    Quiet(500);
+    SimCommand("release down");
+    EXPECT_TRUE(Moves().empty());
+    EXPECT_TRUE(gDone.empty());  // it never finishes by itself
+    SimCommand("slide home");
+    Clear();
+
+    // Code 8: one step down at the current speed, made to its end, then code 11.
+    PlaceHead(1.0f);
+    Request(8, 200);
+    ASSERT_TRUE(PumpUntil([] { return RunWizardState.MotionRequestCode.load() == 11; }, 5000));
+    EXPECT_EQ(Moves(), (Lines{"MOVR +0.200000"}));
+    EXPECT_EQ(Motions("end").size(), 1u);
+    EXPECT_NEAR(HeadValue("height"), 1.2, 1e-4);
     ExpectNoBox();
 }
 
-TEST_F(MotionTest, FineStepsByTheJogDistanceWhileHeld) {
+TEST_F(MotionTest, FineStepsEachAfterTheOneBeforeHasEnded) {
     PlaceHead(1.0f);
     Request(10, 0);
     SimCommand("press up");
-    ASSERT_TRUE(WaitLines(6, 5000));
+    ASSERT_TRUE(WaitMoves(9, 8000));
     SimCommand("release up");
-    Quiet(500);
-    Lines lines = StepperLines();
-    ASSERT_GE(lines.size(), 6u);
+    Quiet(800);
+    Lines lines = Moves();
+    ASSERT_GE(lines.size(), 9u);
     ASSERT_EQ(lines.size() % 3, 0u);
     for (size_t i = 0; i < lines.size(); i += 3)
         EXPECT_EQ((Lines{lines[i], lines[i + 1], lines[i + 2]}), (Lines{"VM=0.150000", "MOVR -0.025000", "VM=1.500000"}));
     EXPECT_NEAR(LinkState.HeadPosition, 1.0f - 0.025f * (lines.size() / 3), 1e-4f);
+    EXPECT_NEAR(HeadValue("height"), LinkState.HeadPosition, 1e-4);
+    // Every step ran to its end before the next one started, none was cut short.
+    EXPECT_EQ(Motions("start").size(), lines.size() / 3);
+    EXPECT_EQ(Motions("end").size(), lines.size() / 3);
+    EXPECT_TRUE(Motions("stop").empty());
 
     // Code 11 Down at 2.0 with a quarter-inch jog: 2.25 is not below 2.25, so no move.
     PlaceHead(2.0f);
@@ -211,13 +395,17 @@ TEST_F(MotionTest, FineStepsByTheJogDistanceWhileHeld) {
     ExpectNoBox();
 }
 
-TEST_F(MotionTest, SingleJogStepsBecomeJogRequests) {
-    // One slow step up by the target, then code 10.
+TEST_F(MotionTest, SingleJogStepsBecomeJogRequestsOnceMade) {
+    // One slow step up by the target; the request becomes code 10 only when the head stands
+    // at its end (a lift's vacuum check waits for that).
     PlaceHead(1.0f);
-    Request(5, 40);
-    ASSERT_TRUE(WaitLines(3, 3000));
-    ASSERT_TRUE(PumpUntil([] { return RunWizardState.MotionRequestCode.load() == 10; }, 2000));
-    EXPECT_EQ(StepperLines(), (Lines{"VM=0.150000", "MOVR -0.040000", "VM=1.500000"}));
+    Request(5, 250);
+    ASSERT_TRUE(WaitMoves(2, 3000));
+    EXPECT_EQ(RunWizardState.MotionRequestCode.load(), 5u);
+    ASSERT_TRUE(PumpUntil([] { return RunWizardState.MotionRequestCode.load() == 10; }, 5000));
+    EXPECT_EQ(HeadValue("moving"), 0.0);
+    EXPECT_NEAR(HeadValue("height"), 0.75, 1e-4);
+    EXPECT_EQ(Moves(), (Lines{"VM=0.150000", "MOVR -0.250000", "VM=1.500000"}));
     // A step that would reach 7.8 is not made: no move and no speed change.
     PlaceHead(7.78f);
     Request(7, 50);
@@ -228,7 +416,7 @@ TEST_F(MotionTest, SingleJogStepsBecomeJogRequests) {
     Request(11, 0);
     Request(5, 30);
     ASSERT_TRUE(PumpUntil([] { return RunWizardState.MotionRequestCode.load() == 11; }, 2000));
-    EXPECT_EQ(StepperLines(), (Lines{"MOVR -0.030000"}));
+    EXPECT_EQ(Moves(), (Lines{"MOVR -0.030000"}));
     ExpectNoBox();
 }
 
@@ -236,11 +424,11 @@ TEST_F(MotionTest, AClearedOrReplacedRequestStopsTheHeadWhereItIs) {
     PlaceHead(1.0f);
     Request(2, 0);
     SimCommand("press down");
-    ASSERT_TRUE(WaitLines(1, 3000));
+    ASSERT_TRUE(WaitMoves(1, 3000));
     ASSERT_TRUE(PumpUntil([this] { return HeadValue("height") > 1.2; }, 5000));
     Clear();
-    ASSERT_TRUE(WaitLines(3, 3000));
-    EXPECT_EQ(StepperLines(), (Lines{"SLEW +0.150000", "SSTP", "PRINT POS;"}));
+    ASSERT_TRUE(WaitMoves(2, 3000));
+    EXPECT_EQ(Moves(), (Lines{"SLEW +0.150000", "SSTP"}));
     Quiet(300);
     EXPECT_EQ(HeadValue("moving"), 0.0);
     // The position is the drive's, not a target.
@@ -249,42 +437,81 @@ TEST_F(MotionTest, AClearedOrReplacedRequestStopsTheHeadWhereItIs) {
     SimCommand("release down");
 
     // Replaced by another request mid-slew: stopped too.
-    SimCommand("mark " + mark_ + " replaced");
-    mark_ += " replaced";
+    Mark("replaced");
     Request(2, 0);
     SimCommand("press up");
-    ASSERT_TRUE(WaitLines(1, 3000));
+    ASSERT_TRUE(WaitMoves(1, 3000));
     Request(10, 0);
-    ASSERT_TRUE(WaitLines(3, 3000));
-    EXPECT_EQ(StepperLines()[1], "SSTP");
+    ASSERT_TRUE(WaitMoves(2, 3000));
+    EXPECT_EQ(Moves()[1], "SSTP");
     SimCommand("release up");
     Quiet(300);
     EXPECT_EQ(HeadValue("moving"), 0.0);
+
+    // A jog step cut off by a new request is stopped and the normal speed restored.
+    PlaceHead(1.0f);
+    gJogMils = 500;
+    Request(10, 0);
+    SimCommand("press up");
+    ASSERT_TRUE(WaitMotion("start", 1, 3000));
+    SimCommand("release up");
+    Request(1, 1000);
+    ASSERT_TRUE(WaitMoves(4, 3000));
+    EXPECT_EQ(Moves(), (Lines{"VM=0.150000", "MOVR -0.500000", "SSTP", "VM=1.500000"}));
     ExpectNoBox();
 }
 
-TEST_F(MotionTest, TheSafetySwitchStopsTheHeadAndSendsItHome) {
-    // Opened during a slew: stop, back to 0.0, request ended with 111 (not finished, code 2).
-    PlaceHead(1.0f);
-    Request(2, 0);
-    SimCommand("press down");
-    ASSERT_TRUE(WaitLines(1, 3000));
-    ASSERT_TRUE(SimOk(SimCommand("safety open")));
-    ASSERT_TRUE(WaitDone(1, 8000));
-    EXPECT_EQ(gDone.back().Result, 111u);
-    EXPECT_EQ(gDone.back().Finished, 0);
-    Lines lines = StepperLines();
-    ASSERT_GE(lines.size(), 4u);
-    EXPECT_EQ((Lines{lines[1], lines[2]}), (Lines{"SSTP", "PRINT POS;"}));
-    EXPECT_EQ(lines[3].rfind("MOVR -", 0), 0u);
-    EXPECT_NEAR(LinkState.HeadPosition, 0.0f, 1e-4f);
-    EXPECT_EQ(RunWizardState.MotionRequestCode.load(), 0u);
-    SimCommand("release down");
+// The head safety switch cuts the motor: the head stands where it was, the position is read
+// back from the drive, the request ends with 111, and the way home waits for the switch to
+// close again.
+TEST_F(MotionTest, TheSafetySwitchStopsTheHeadAndItGoesHomeOnceClosed) {
+    struct Case {
+        u32 code;
+        u32 mils;
+        const char* press;
+        LPARAM finished;
+    } cases[] = {
+        {1, 2000, "press down", 1},   // during a MOVR
+        {2, 0, "press down", 0},      // during a slew: not finished
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        gDone.clear();
+        PlaceHead(1.0f);
+        Request(c.code, c.mils);
+        SimCommand(c.press);
+        ASSERT_TRUE(PumpUntil([this] { return HeadValue("height") > 1.2; }, 5000));
+        ASSERT_TRUE(SimOk(SimCommand("safety open")));
+        Mark("opened");
+        ASSERT_TRUE(WaitDone(1, 5000));
+        EXPECT_EQ(gDone.back().Result, 111u);
+        EXPECT_EQ(gDone.back().Finished, c.finished);
+        EXPECT_EQ(RunWizardState.MotionRequestCode.load(), 0u);
+        double stood = HeadValue("height");
+        EXPECT_GT(stood, 1.2);
+        EXPECT_LT(SecondsToLine("SSTP"), kReactionBound);
+        EXPECT_NEAR(LinkState.HeadPosition, HeadValue("counter"), 1e-4);  // not taken for home
+        SimCommand(std::string("release ") + (c.press + 6));
+        // Nothing is sent toward home while the switch is open.
+        Quiet(1000);
+        for (const std::string& line : Moves()) EXPECT_EQ(line.find("MOVR"), std::string::npos) << line;
+        EXPECT_EQ(HeadValue("height"), stood);
+        Mark("closed");
+        ASSERT_TRUE(SimOk(SimCommand("safety closed")));
+        ASSERT_TRUE(WaitMotion("end", 1, 8000));
+        Lines moves = Moves();
+        ASSERT_FALSE(moves.empty());
+        EXPECT_EQ(moves[0].rfind("MOVR -", 0), 0u);
+        EXPECT_NEAR(HeadValue("counter"), 0.0, 1e-4);
+        EXPECT_NEAR(LinkState.HeadPosition, 0.0f, 1e-4f);
+        EXPECT_EQ(gDone.size(), 1u);
+        Quiet(300);
+    }
 
     // Open before the button is pressed: the head never starts towards the target.
     gDone.clear();
-    SimCommand("mark " + mark_ + " before");
-    mark_ += " before";
+    SimCommand("safety open");
+    Mark("before");
     Request(1, 2000);
     SimCommand("press down");
     ASSERT_TRUE(WaitDone(1, 5000));
@@ -298,7 +525,7 @@ TEST_F(MotionTest, ACancelStopsASlewAndEndsTheRequest) {
     PlaceHead(1.0f);
     Request(2, 0);
     SimCommand("press down");
-    ASSERT_TRUE(WaitLines(1, 3000));
+    ASSERT_TRUE(WaitMoves(1, 3000));
     AppState.RunControl.store(2);
     ASSERT_TRUE(WaitDone(1, 5000));
     AppState.RunControl.store(1);
@@ -355,9 +582,12 @@ TEST_F(MotionTest, TwoThreadsLinesWaitTheirTurn) {
     // a time, so a line sent while another waits for its echo must wait, not take its reply.
     LineResult move{"MOVR +0.500000"};
     LineResult other{"MRC = 60"};
+    // The drive answers at once; a late message status keeps the first reply outstanding.
+    ASSERT_TRUE(SimOk(SimCommand("fault delay 600 op=14")));
     HANDLE t = CreateThread(NULL, 0, [](LPVOID p) -> DWORD { SendLine(p); return 0; }, &move, 0, NULL);
     ASSERT_TRUE(PumpUntil([] { return LinkState.StepperReplyPending.load() == 1; }, 3000));
     ASSERT_TRUE(RunPumping(SendLine, &other, 8000));
+    ASSERT_TRUE(Motions("start").size() == 1);
     ASSERT_TRUE(PumpUntil([&] { return WaitForSingleObject(t, 0) == WAIT_OBJECT_0; }, 8000));
     CloseHandle(t);
     EXPECT_EQ(move.Result, 1u);

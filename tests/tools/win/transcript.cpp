@@ -95,3 +95,13 @@ std::vector<TranscriptLine> FramesOf(const std::vector<TranscriptLine>& lines, c
         if (l.Dir == dir && l.Event.empty()) out.push_back(l);
     return out;
 }
+
+std::vector<double> SwitchReadsDuringMoves(const std::vector<TranscriptLine>& lines) {
+    std::vector<double> during;
+    bool moving = false;
+    for (const TranscriptLine& l : lines) {
+        if (l.Event == "move") moving = l.What == "start" && l.Text.rfind("MOVR", 0) == 0;
+        if (moving && l.Dir == "in" && l.Op == 6) during.push_back(l.T);
+    }
+    return during;
+}

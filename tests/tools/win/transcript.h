@@ -30,3 +30,8 @@ std::vector<TranscriptLine> FramesOf(const std::vector<TranscriptLine>& lines, c
 
 // Parses one JSON line of the transcript's flat objects; false when it is not one.
 bool ParseTranscriptLine(const std::string& json, TranscriptLine* out);
+
+// The times of the input reads (op 6 requests) that were made while a relative move (MOVR) of
+// the simulated drive still ran, by its motion events; a slew is left out, since it is watched
+// through the switches themselves.
+std::vector<double> SwitchReadsDuringMoves(const std::vector<TranscriptLine>& lines);
