@@ -147,7 +147,9 @@ DWORD WINAPI StepThread(LPVOID) {
 void DoStep(u32 direction) {
     LogStepDirection("DoStep", direction);
     if (AppState.RunControl.load() == 2) {
-        UnloadStep(1);
+        // A Setup or Calibration wizard that closes ends here too, with the step index of the
+        // last Process Run still set: that index means nothing in the process the wizard built.
+        if (AppState.ActiveWizard == 1) UnloadStep(1);
         EndProcessRun();
         if (!StopProcessAndHomeHead(1)) ReportError(3, 4);
         SendMessageA(AppWindows.MainWindowHandle, WM_COMMAND, CmdShowHomeScreen, 0);
