@@ -167,6 +167,10 @@ void DoStep(u32 direction) {
         }
         RunWizardState.CurrentStepIndex.store(next);
         PrepareBackStepHeight(CurrentProcess.StepTable[next], direction == 1 ? 1 : 0);
+        // A Cancel confirmed while the head came back ends the wait: the step is neither loaded
+        // nor run (a release would fire its valves, a pickup let go of the component). The
+        // wake-up the Cancel left takes the run down the cancel branch above.
+        if (AppState.RunControl.load() == 2) return;
         LoadStep(direction);
     }
     ProcessStep* record = CurrentStepRecord();
