@@ -571,8 +571,9 @@ WPARAM HoldToRunRequest(f32 height, u32 code) {
 u32 WaitActionComplete(f32 height, u32 stopSensorFlag) {
     HWND run = AppWindows.RunWindowHandle;
     SendMessageA(run, MsgFocusFirst, 0, 0);
-    if (height > kHeadTravel + 0.002f) {
-        // A stored height past the end of travel would drive the head into its end stop.
+    if (height > kHeadTravel) {
+        // A stored height past the end of travel would drive the head into its end stop, and
+        // its request would carry the target Home instead.
         ReportError(5, 2);
         return 0;
     }

@@ -147,7 +147,9 @@ DWORD WINAPI StepThread(LPVOID) {
 void DoStep(u32 direction) {
     LogStepDirection("DoStep", direction);
     if (AppState.RunControl.load() == 2) {
-        UnloadStep(1);
+        // A Setup or Calibration wizard that closes ends here too, with the step index of the
+        // last Process Run still set: that index means nothing in the process the wizard built.
+        if (AppState.ActiveWizard == 1) UnloadStep(1);
         EndProcessRun();
         if (!StopProcessAndHomeHead(1)) ReportError(3, 4);
         SendMessageA(AppWindows.MainWindowHandle, WM_COMMAND, CmdShowHomeScreen, 0);
@@ -165,6 +167,10 @@ void DoStep(u32 direction) {
         }
         RunWizardState.CurrentStepIndex.store(next);
         PrepareBackStepHeight(CurrentProcess.StepTable[next], direction == 1 ? 1 : 0);
+        // A Cancel confirmed while the head came back ends the wait: the step is neither loaded
+        // nor run (a release would fire its valves, a pickup let go of the component). The
+        // wake-up the Cancel left takes the run down the cancel branch above.
+        if (AppState.RunControl.load() == 2) return;
         LoadStep(direction);
     }
     ProcessStep* record = CurrentStepRecord();

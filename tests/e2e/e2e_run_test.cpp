@@ -220,6 +220,64 @@ TEST(Run, CancelAtAHeightStepStopsEverythingAndBringsTheHeadHome) {
     EXPECT_EQ(HeadValueOf("moving"), 0.0);
 }
 
+// A process whose record 2 works the station as soon as it runs: a release fires the pick-up
+// air valves, a pickup switches the pick-up pump off before the head has moved.
+ProcessRecord BackOntoAStationStep(u32 kind) {
+    return MakeProcess({
+        {InitializeSystem, 1, "C0 init"},
+        {InitializeCamera, 1, "C1 first height", 0.5f},
+        {kind, 1, "C2 station step", 1.0f},
+        {InitializeCamera, 1, "C3 second height", 2.0f},
+        {ReplaceComponent, 1, "C4 replace"},
+        {Finish, 1, "C5 finish"},
+        {EndProcess, 1, "C6 end"},
+    });
+}
+
+// The output words written since the mark ("00 06 00").
+Lines OutputWritesSince(const std::string& mark) {
+    Lines out;
+    const std::string prefix = "write digital outputs ";
+    for (const TranscriptLine& l : FramesOf(TranscriptSince(mark), "in"))
+        if (l.Op == 7 && l.Meaning.rfind(prefix, 0) == 0) out.push_back(l.Meaning.substr(prefix.size()));
+    return out;
+}
+
+TEST(Run, ACancelWhileTheHeadComesBackToAStepRunsNothingOfThatStep) {
+    struct Case {
+        const char* Name;
+        u32 Kind;
+    };
+    for (const Case& c : {Case{"release", ReleaseComponent}, Case{"pickup", PickupComponent}}) {
+        SCOPED_TRACE(c.Name);
+        RunScenario s(std::string("run_cancel_back_") + c.Name);
+        ASSERT_TRUE(s.Start(BackOntoAStationStep(c.Kind)));
+        ASSERT_TRUE(s.HoldTo("C1 first height", "down", 0.5, 30000));
+        if (c.Kind == PickupComponent) {
+            // Picked up: the pick-up pump holds the component from here on.
+            ASSERT_TRUE(SimOk(SimCommand("component on")));
+            ASSERT_TRUE(s.HoldTo("C2 station step", "down", 1.0));
+        }
+        ASSERT_TRUE(s.HoldTo("C3 second height", "down", 2.0));
+        ASSERT_TRUE(s.Press("C4 replace", kBack));
+        // Back passes the second height and asks for the station step's height before its page.
+        ASSERT_TRUE(s.WaitPrompt("Depress Action buttons until reflow head stops at preset height."));
+        ASSERT_TRUE(s.WaitEnabled(kCancel));
+        const std::string held = SimCommand("get outputs");
+        Click(s.Run(), kCancel);
+        UiBox box;
+        ASSERT_TRUE(s.WaitBox("Cancel", &box));
+        const std::string mark = s.Mark() + " cancel confirmed";
+        SimCommand("mark " + mark);
+        Click(box.Handle, IDYES);
+        ASSERT_TRUE(s.WaitPrompt("Depress Up Action buttons until reflow head stops at Home.", 15000));
+        // Nothing switched between the Cancel and the run's own end: the outputs reset, then S1.
+        EXPECT_EQ(OutputWritesSince(mark), (Lines{"00 04 00", "00 06 00"})) << "outputs before: " << held;
+        ASSERT_TRUE(s.HoldTo("Depress Up Action buttons until reflow head stops at Home.", "up", 0.0));
+        ASSERT_TRUE(s.WaitHomeScreen());
+    }
+}
+
 TEST(Run, TheActionPendingPopupComesBackUntilTheHeadArrives) {
     RunScenario s("run_popup");
     ASSERT_TRUE(s.Start(HeightSteps(), 2));

@@ -1,6 +1,6 @@
 // The wizards' frame on the Run window in this process: Tab and the arrow keys over its
-// tab-order table, keys that reach no wizard, lengths in the display unit, and the target a
-// hold-to-run wait asks for.
+// tab-order table, keys that reach no wizard, lengths in the display unit, the target a
+// hold-to-run wait asks for, and the heights it refuses to ask for at all.
 #include "process/run_window.h"
 #include "process/wizard_frame.h"
 #include "tests/win/devices_fixture.h"
@@ -111,6 +111,38 @@ TEST_F(FrameTest, HoldToRunTargetsNeverWrap) {
         WPARAM w = HoldToRunRequest(c.height, 13);
         EXPECT_EQ(HIWORD(w), c.mils) << c.height;
         EXPECT_EQ(LOWORD(w), 13u) << c.height;
+    }
+}
+
+struct HoldToRunWait {
+    f32 Height;
+    u32 Result = 999;
+};
+
+void WaitForHeight(void* p) {
+    auto* wait = static_cast<HoldToRunWait*>(p);
+    wait->Result = WaitActionComplete(wait->Height, 0);
+}
+
+TEST_F(FrameTest, AHeightPastTheTravelIsRefusedWithoutARequest) {
+    // Just past 7.8 a target's mils are 0, which is Home: such a height must never become one.
+    for (f32 height : {7.8005f, 7.801f, 7.8019f, 9.0f}) {
+        SCOPED_TRACE(height);
+        ClearRecordedBoxes();
+        const u32 serial = RunWizardState.MotionRequestSerial.load();
+        HoldToRunWait wait{height};
+        bool ended = RunPumping(WaitForHeight, &wait, 3000);
+        if (!ended) {
+            // The wait took a request and holds on to it: end it so the next case starts clean.
+            SendMessageA(AppWindows.RunWindowHandle, MsgCancelMotion, 0, 0);
+            SetEvent(RunWizardState.MotionDoneEvent);
+            PumpUntil([&] { return wait.Result != 999; }, 3000);
+        }
+        EXPECT_TRUE(ended) << "the wait asked for a move and waited for it";
+        EXPECT_EQ(wait.Result, 0u);
+        EXPECT_EQ(RunWizardState.MotionRequestSerial.load(), serial);
+        EXPECT_EQ(RunWizardState.MotionRequestCode.load(), 0u);
+        ExpectReports({ReportText("Stepper Movement Error", 2, kAdviceTroubleshooting)});
     }
 }
 
