@@ -166,11 +166,17 @@ void DoStep(u32 direction) {
             return;
         }
         RunWizardState.CurrentStepIndex.store(next);
-        PrepareBackStepHeight(CurrentProcess.StepTable[next], direction == 1 ? 1 : 0);
+        u32 asked = PrepareBackStepHeight(CurrentProcess.StepTable[next], direction == 1 ? 1 : 0);
         // A Cancel confirmed while the head came back ends the wait: the step is neither loaded
         // nor run (a release would fire its valves, a pickup let go of the component). The
         // wake-up the Cancel left takes the run down the cancel branch above.
         if (AppState.RunControl.load() == 2) return;
+        // So does a way back that failed (the safety switch opened, the drive failed): its
+        // report has been shown, and the run ends as after a failed step.
+        if (asked && RunWizardState.MotionErrorFlag.load() == 1) {
+            SendRunCommand(CmdCancelRun);
+            return;
+        }
         LoadStep(direction);
     }
     ProcessStep* record = CurrentStepRecord();

@@ -278,6 +278,46 @@ TEST(Run, ACancelWhileTheHeadComesBackToAStepRunsNothingOfThatStep) {
     }
 }
 
+// The head safety switch opening while the head comes back to a release step: the stop is
+// reported, the release is not run (no pick-up valve fires), the run ends, and the head goes
+// home by itself only once the switch is closed again.
+TEST(Run, TheSafetySwitchOpeningWhileTheHeadComesBackRunsNothingOfThatStep) {
+    RunScenario s("run_safety_back");
+    ASSERT_TRUE(s.Start(BackOntoAStationStep(ReleaseComponent)));
+    ASSERT_TRUE(s.HoldTo("C1 first height", "down", 0.5, 30000));
+    ASSERT_TRUE(s.HoldTo("C3 second height", "down", 2.0));
+    ASSERT_TRUE(s.Press("C4 replace", kBack));
+    ASSERT_TRUE(s.WaitPrompt("Depress Action buttons until reflow head stops at preset height."));
+    const std::string mark = s.Mark() + " safety";
+    SimCommand("mark " + mark);
+    ASSERT_TRUE(SimOk(SimCommand("press up")));
+    ASSERT_TRUE(WaitUntil([&] { return s.Counter() < 1.7; }, 10000));
+    ASSERT_TRUE(SimOk(SimCommand("safety open")));
+    // Two reports: the way back, then the way home that the run's end asks for with the
+    // switch still open.
+    for (int i = 0; i < 2; ++i) {
+        UiBox box;
+        ASSERT_TRUE(s.WaitBox("Error", &box, 15000)) << i;
+        EXPECT_NE(box.Text.find("Stepper Movement Error (2)"), std::string::npos) << box.Text;
+        if (i == 0) SimCommand("release up");
+        Click(box.Handle, IDOK);
+    }
+    ASSERT_TRUE(s.WaitHomeScreen(15000));
+    // Nothing of the release between the switch and the run's own end: the outputs reset, then S1.
+    EXPECT_EQ(OutputWritesSince(mark), (Lines{"00 04 00", "00 06 00"}));
+    const double stood = s.Counter();
+    EXPECT_GT(stood, 1.0);
+    // The way back up is the only move: none is made while the switch is open.
+    Lines moves;
+    for (const std::string& line : StepperLines(FramesOf(TranscriptSince(mark), "in")))
+        if (line.rfind("MOVR", 0) == 0) moves.push_back(line);
+    ASSERT_EQ(moves.size(), 1u);
+    EXPECT_EQ(moves[0].rfind("MOVR -", 0), 0u);
+    SimCommand("mark " + mark + " closed");
+    ASSERT_TRUE(SimOk(SimCommand("safety closed")));
+    ASSERT_TRUE(WaitUntil([&] { return std::fabs(s.Counter()) < 0.002 && !s.Moving(); }, 15000)) << s.Counter();
+}
+
 TEST(Run, TheActionPendingPopupComesBackUntilTheHeadArrives) {
     RunScenario s("run_popup");
     ASSERT_TRUE(s.Start(HeightSteps(), 2));
