@@ -486,9 +486,11 @@ DWORD WINAPI TickThread(LPVOID) {
             nextTick += kTickMs;
             // Behind by more than a tick (a long exchange): the pace restarts from now.
             if (static_cast<i32>(GetTickCount() - nextTick) >= static_cast<i32>(kTickMs)) nextTick = GetTickCount() + kTickMs;
-        } else if (LinkState.StepperReplyPending.load() && StepperReplyDue()) {
-            // The drive answers a line as it takes it: one look right after it is sent, so a
-            // stop or a position read does not wait most of a tick for its reply.
+        } else if (AppState.ActiveWizard.load() != 0 && LinkState.StepperReplyPending.load() && StepperReplyDue()) {
+            // The drive answers a line as it takes it: while a wizard moves the head, one look
+            // right after a line is sent, so a stop or a position read does not wait most of a
+            // tick for its reply. The start-up homing keeps the tick's pace: the camera's
+            // start-up wait after it counts on the time the homing takes.
             PollStepperReply();
         }
         Sleep(kReplyLookMs);
