@@ -521,6 +521,26 @@ TEST_F(MotionTest, TheSafetySwitchStopsTheHeadAndItGoesHomeOnceClosed) {
     ExpectNoBox();
 }
 
+// The safety check comes last on every tick, also after a request ended on it: the switch that
+// opens while a release stops the head is told to the requester at once.
+TEST_F(MotionTest, TheSafetySwitchIsCheckedAfterARequestFinishesOnTheSameTick) {
+    PlaceHead(0.0f);
+    Request(1, 500);
+    SimCommand("press down");
+    ASSERT_TRUE(WaitMotion("end", 1, 5000));
+    SimCommand("release down");
+    // Once the stop is on its way (the tick's first read saw the switch closed), the switch
+    // opens; late replies keep the stop going while it does.
+    ASSERT_TRUE(PumpUntil([this] { return CountOf(Moves(), "SSTP") == 1; }, 3000));
+    ASSERT_TRUE(SimOk(SimCommand("fault delay 400 3 op=16")));
+    ASSERT_TRUE(SimOk(SimCommand("safety open")));
+    ASSERT_TRUE(WaitDone(2, 5000));
+    EXPECT_EQ(gDone[0].Result, 0u);
+    EXPECT_EQ(gDone[1].Result, 111u);
+    EXPECT_EQ(gDone[1].Finished, 1);
+    ExpectNoBox();
+}
+
 TEST_F(MotionTest, ACancelStopsASlewAndEndsTheRequest) {
     PlaceHead(1.0f);
     Request(2, 0);
