@@ -16,8 +16,9 @@ u32 ReadMessageStatus(u8* flags);
 u32 ReadStepperReply();
 // The tick thread's share of the reply hand-off: 1 when the status read failed, else 0.
 u32 PollStepperReply();
-// 1 once after each line is sent: the tick thread then looks for its reply at once.
-u32 StepperReplyDue();
+// 1 once after a line is sent whose reply the tick thread is to look for at once, besides its
+// 100 ms polls: every line while a wizard is open, and a move's end wait's position reads.
+u32 StepperReplyDue(u32 wizardOpen);
 
 u32 InitStepper();
 u32 SetStepperSpeed(f32 speed);                 // 0 or 112

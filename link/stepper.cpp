@@ -24,8 +24,11 @@ constexpr u32 kArrivalMarginMs = 2000;
 constexpr u32 kRunOutMarginMs = 10;
 
 // A line waits for its reply: the tick thread takes one look soon after it is sent, besides
-// its own 100 ms, since the drive answers as soon as it takes a line.
-std::atomic<u32> gReplyLookArmed;
+// its own 100 ms, since the drive answers as soon as it takes a line. Lines look early only
+// while a wizard is open (the start-up keeps the tick's pace); the position reads that wait for
+// a move's end always do, since every step of a homing waits on one.
+enum : u32 { LookAtTick = 0, LookInWizard = 1, LookAtOnce = 2 };
+std::atomic<u32> gReplyLook;
 
 // Waits for the tick thread to store the drive's next reply; 0 when boundMs pass first. The
 // waiting thread may own the main window (the start-up homing runs on it), and a report the
@@ -51,10 +54,10 @@ u32 WaitStepperReply(u32 boundMs) {
 // Hands the wait for the next reply to the tick thread. 1 with a reply in StepperReplyBuffer;
 // 101 when the link failed meanwhile or the window that runs the tick thread went away (a
 // wake without a reply); 0 after reporting a drive that did not answer within boundMs.
-u32 AwaitStepperReply(u32 boundMs) {
+u32 AwaitStepperReply(u32 boundMs, u32 look) {
     // One line is outstanding at a time: a wake left from before belongs to no reply of this one.
     ResetEvent(LinkState.StepperReplyEvent);
-    gReplyLookArmed.store(1);
+    gReplyLook.store(look);
     LinkState.StepperReplyPending.store(1);
     u32 woken = WaitStepperReply(boundMs);
     if (AppState.FatalError.load()) return LinkLostController;
@@ -205,7 +208,11 @@ u32 ReadMessageStatus(u8* flags) {
 
 u32 ReadStepperReply() { return InnerExchange(16, nullptr, 0, StepperReplyBuffer, 0, 19); }
 
-u32 StepperReplyDue() { return gReplyLookArmed.exchange(0); }
+u32 StepperReplyDue(u32 wizardOpen) {
+    u32 look = gReplyLook.load();
+    if (look == LookAtTick || (look == LookInWizard && !wizardOpen)) return 0;
+    return gReplyLook.exchange(LookAtTick) != LookAtTick ? 1 : 0;
+}
 
 u32 PollStepperReply() {
     u8 flags = 0;
@@ -224,7 +231,9 @@ u32 PollStepperReply() {
     return 0;
 }
 
-u32 SendStepperCommand(const char* line) {
+namespace {
+
+u32 SendLine(const char* line, u32 look) {
     u8 payload[255];
     size_t length = strlen(line);
     if (length > sizeof payload - 1) length = sizeof payload - 1;
@@ -241,12 +250,26 @@ u32 SendStepperCommand(const char* line) {
         return 0;
     }
 
-    u32 r = AwaitStepperReply(kStepperReplyBoundMs);
+    u32 r = AwaitStepperReply(kStepperReplyBoundMs, look);
     if (r != 1) return r;
     if (StepperEchoMatches(line, StepperReplyBuffer + 2, StepperReplyBuffer[1])) return 1;
     ReportError(2, 16);
     return 0;
 }
+
+u32 ReadPosition(f32* position, u32 look) {
+    StepperLine turn;
+    if (!InnerExchangeOk(SendLine("PRINT POS;", look))) return LinkLostController;
+    // The drive's second reply carries the position.
+    u32 r = AwaitStepperReply(kStepperReplyBoundMs, look);
+    if (r != 1) return LinkLostController;
+    *position = ParseStepperPosition(StepperReplyBuffer + 2, StepperReplyBuffer[1]);
+    return LinkOk;
+}
+
+}  // namespace
+
+u32 SendStepperCommand(const char* line) { return SendLine(line, LookInWizard); }
 
 u32 InitStepper() {
     static const char* const kSetup[] = {"MUNIT = 51200/.5", "EUNIT= 2000/.25", "MRC = 60",
@@ -335,15 +358,7 @@ u32 MoveReflowHead(u32 mode, f32 value) {
     }
 }
 
-u32 ReadStepperPosition(f32* position) {
-    StepperLine turn;
-    if (!InnerExchangeOk(SendStepperCommand("PRINT POS;"))) return LinkLostController;
-    // The drive's second reply carries the position.
-    u32 r = AwaitStepperReply(kStepperReplyBoundMs);
-    if (r != 1) return LinkLostController;
-    *position = ParseStepperPosition(StepperReplyBuffer + 2, StepperReplyBuffer[1]);
-    return LinkOk;
-}
+u32 ReadStepperPosition(f32* position) { return ReadPosition(position, LookInWizard); }
 
 u32 IsReflowHeadAt(f32 height) {
     f32 low = height - kAtHeightTolerance;
@@ -389,7 +404,7 @@ u32 WaitForHeadAt(f32 target, f32 distance) {
     PauseServingSends(needMs >= kArrivalMarginMs ? needMs : needMs + kRunOutMarginMs);
     for (;;) {
         f32 at = 0.0f;
-        if (ReadStepperPosition(&at) != LinkOk) return LinkLostController;
+        if (ReadPosition(&at, LookAtOnce) != LinkOk) return LinkLostController;
         if (target - kAtHeightTolerance <= at && at <= target + kAtHeightTolerance) return LinkOk;
         if (GetTickCount() - start > boundMs) return LinkStepperMoveFailed;
         PauseServingSends(kRunOutMarginMs);

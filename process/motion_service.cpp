@@ -486,11 +486,12 @@ DWORD WINAPI TickThread(LPVOID) {
             nextTick += kTickMs;
             // Behind by more than a tick (a long exchange): the pace restarts from now.
             if (static_cast<i32>(GetTickCount() - nextTick) >= static_cast<i32>(kTickMs)) nextTick = GetTickCount() + kTickMs;
-        } else if (AppState.ActiveWizard.load() != 0 && LinkState.StepperReplyPending.load() && StepperReplyDue()) {
+        } else if (LinkState.StepperReplyPending.load() && StepperReplyDue(AppState.ActiveWizard.load() != 0)) {
             // The drive answers a line as it takes it: while a wizard moves the head, one look
             // right after a line is sent, so a stop or a position read does not wait most of a
-            // tick for its reply. The start-up homing keeps the tick's pace: the camera's
-            // start-up wait after it counts on the time the homing takes.
+            // tick for its reply. The start-up homing keeps the tick's pace for its lines (the
+            // camera's start-up wait after it counts on the time the homing takes); only its
+            // waits for a step's end look at once.
             PollStepperReply();
         }
         Sleep(kReplyLookMs);
