@@ -511,6 +511,9 @@ int main(int argc, char** argv) {
 
     // Interleaved, so that every case sees the same conditions.
     for (gRound = 1; gRound <= rounds; ++gRound) {
+        // The Action buttons move the head while a wizard is open; the homing runs at start-up,
+        // with none open, so its lines keep the tick's pace.
+        AppState.ActiveWizard.store(1);
         for (ReleaseCase& c : releases) c.Ms.push_back(ReleaseToStopMs(c));
 
         HoldResult h = HoldToEnd();
@@ -521,6 +524,7 @@ int main(int argc, char** argv) {
         holdStart.push_back(h.PressToStartMs);
         holdLate.push_back(h.LetGoMs);
 
+        AppState.ActiveWizard.store(0);
         for (int i = 0; i < 2; ++i) {
             if (i == 0) {
                 PumpUntil([] { return !SimHead().Moving; }, 5000, "the head standing");
