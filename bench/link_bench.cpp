@@ -7,23 +7,13 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/bench_clock.h"
 #include "link/link.h"
 
 namespace {
 
 // Ten bits a byte (start, eight data, stop) at 19200 baud.
 constexpr double kByteMs = 10.0 * 1000.0 / 19200.0;
-
-double NowMs() {
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return static_cast<double>(now.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
-}
 
 ULONGLONG ProcessCpuMs() {
     FILETIME created, ended, kernel, user;

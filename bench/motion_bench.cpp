@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_clock.h"
+#include "tests/tools/win/box_watcher.h"
 #include "link/devices.h"
 #include "link/link.h"
 #include "process/run_window.h"
@@ -30,17 +32,6 @@ constexpr u32 kInterlockedMils = 2000;
 constexpr u32 kHeldMils = 1000;
 // How far the head has to have gone before the button is let go: it is under way, not starting.
 constexpr double kUnderWayInches = 0.02;
-
-double NowMs() {
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return static_cast<double>(now.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
-}
 
 BOOL CALLBACK NoteBox(HWND hwnd, LPARAM) {
     DWORD pid = 0;
@@ -256,20 +247,10 @@ HWND MakeWindow(const char* className, WNDPROC proc) {
 HWND gRequester;
 
 // Serves this thread's messages (the service sends MsgMotionDone and reports here) until the
-// condition holds, looking every couple of milliseconds; a wait that runs out fails the run.
+// condition holds; a wait that runs out fails the run.
 template <typename Condition>
 void PumpUntil(Condition done, DWORD boundMs, const char* what) {
-    DWORD start = GetTickCount();
-    for (;;) {
-        MSG msg;
-        while (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-        }
-        if (done()) return;
-        if (GetTickCount() - start > boundMs) Fail("%s: not within %lu ms", what, boundMs);
-        MsgWaitForMultipleObjects(0, NULL, FALSE, 2, QS_ALLINPUT);
-    }
+    if (!::PumpUntil(done, boundMs)) Fail("%s: not within %lu ms", what, boundMs);
 }
 
 void Pump(DWORD ms) {

@@ -36,21 +36,7 @@ class CalWindowTest : public DevicesTest {
 protected:
     static void SetUpTestSuite() {
         DevicesTest::SetUpTestSuite();
-        if (AppWindows.CalWindowHandle) return;
-        if (!AppWindows.GuiCharWidth) {
-            AppWindows.GuiCharWidth = 7;
-            AppWindows.GuiCharHeight = 16;
-        }
-        // The steps the two wizards share take the Setup wizard's defaults.
-        ASSERT_EQ(RegisterSetupWindowClass(GetModuleHandleA(NULL)), 1u);
-        ASSERT_NE(CreateWindowExA(0, "SetupWindowClass", "", WS_POPUP, 0, 0, 1100, 420, NULL, NULL,
-                                  GetModuleHandleA(NULL), NULL),
-                  (HWND)NULL);
-        ASSERT_EQ(RegisterCalWindowClass(GetModuleHandleA(NULL)), 1u);
-        HWND cal = CreateWindowExA(0, "CalWindowClass", "", WS_POPUP, 0, 0, 1100, 420, NULL, NULL,
-                                   GetModuleHandleA(NULL), NULL);
-        ASSERT_NE(cal, (HWND)NULL);
-        ASSERT_EQ(AppWindows.CalWindowHandle, cal);
+        CreateWizardWindows();
     }
     void SetUp() override {
         DevicesTest::SetUp();

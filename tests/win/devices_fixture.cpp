@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "process/calibration_window.h"
 #include "process/run_window.h"
+#include "process/setup_window.h"
 
 namespace {
 
@@ -67,6 +69,23 @@ void DevicesTest::ExpectReports(const std::vector<std::string>& texts) {
     }
     EXPECT_EQ(AppState.FatalError.load(), 0u);
     EXPECT_TRUE(RecordedMessages().empty());
+}
+
+void CreateWizardWindows() {
+    if (AppWindows.CalWindowHandle) return;
+    if (!AppWindows.GuiCharWidth) {
+        AppWindows.GuiCharWidth = 7;
+        AppWindows.GuiCharHeight = 16;
+    }
+    ASSERT_EQ(RegisterSetupWindowClass(GetModuleHandleA(NULL)), 1u);
+    ASSERT_NE(CreateWindowExA(0, "SetupWindowClass", "", WS_POPUP, 0, 0, 1100, 420, NULL, NULL,
+                              GetModuleHandleA(NULL), NULL),
+              (HWND)NULL);
+    ASSERT_EQ(RegisterCalWindowClass(GetModuleHandleA(NULL)), 1u);
+    HWND cal = CreateWindowExA(0, "CalWindowClass", "", WS_POPUP, 0, 0, 1100, 420, NULL, NULL,
+                               GetModuleHandleA(NULL), NULL);
+    ASSERT_NE(cal, (HWND)NULL);
+    ASSERT_EQ(AppWindows.CalWindowHandle, cal);
 }
 
 size_t CountOf(const std::vector<std::string>& lines, const std::string& line) {

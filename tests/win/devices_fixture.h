@@ -24,6 +24,10 @@ protected:
     void ExpectReports(const std::vector<std::string>& texts);
 };
 
+// The Setup and Calibration wizard windows, created hidden once, as the program creates them
+// (the steps the two wizards share take the Setup wizard's defaults).
+void CreateWizardWindows();
+
 // Counts the lines equal to line.
 size_t CountOf(const std::vector<std::string>& lines, const std::string& line);
 
