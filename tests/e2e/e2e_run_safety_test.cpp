@@ -1,6 +1,11 @@
 // Process Run with the real program where a stored process asks for something the station
-// must not do: heights at or below Home, a height past the head's travel, too little vacuum.
+// must not do (heights at or below Home, a height past the head's travel, too little vacuum),
+// and where the head safety switch opens under a move.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
 #include "tests/e2e/e2e_run_support.h"
 #include "tests/tools/win/sim_control.h"
@@ -95,6 +100,80 @@ TEST(RunSafety, NextPastTheLastStepInUseEndsTheRun) {
     ASSERT_TRUE(s.WaitHomeScreen());
     EXPECT_EQ(SimCommand("get outputs"), "ok 00 06 00");
     EXPECT_TRUE(OpenBoxes(s.Program().Pid()).empty()) << DescribeBoxes(s.Program().Pid());
+}
+
+const char kStepperError[] =
+    "Stepper Movement Error (2) - Please see the Troubleshooting Section of the Operator's Manual.";
+
+size_t MovesSince(const std::string& mark) {
+    size_t n = 0;
+    for (const std::string& line : StepperLines(FramesOf(TranscriptSince(mark), "in")))
+        if (line.rfind("MOVR ", 0) == 0) ++n;
+    return n;
+}
+
+TEST(RunSafety, TheSafetySwitchStopsAHeldMoveAndTheHeadGoesHomeOnlyOnceItCloses) {
+    RunScenario s("run_safety_switch");
+    ASSERT_TRUE(s.Start(MakeProcess({
+        {InitializeSystem, 1, "S0 init"},
+        {InitializeCamera, 1, "S1 down", 3.0f},
+        {ReplaceComponent, 1, "S2 replace"},
+        {Finish, 1, "S3 finish"},
+        {EndProcess, 1, "S4 end"},
+    })));
+    ASSERT_TRUE(s.WaitPrompt("S1 down", 30000));
+    ASSERT_TRUE(SimOk(SimCommand("press down")));
+    ASSERT_TRUE(WaitUntil([&] { return s.Counter() > 1.0; }, 10000)) << SimCommand("get head");
+    SimCommand("mark switch opens");
+    ASSERT_TRUE(SimOk(SimCommand("safety open")));
+    UiBox box;
+    ASSERT_TRUE(s.WaitBox("Error", &box));
+    SimCommand("release down");
+    EXPECT_EQ(box.Text, kStepperError);
+    // The motor stood where the switch cut it, short of the height; the program stopped the
+    // drive and read back where it stands, and moved nothing.
+    const double stood = s.Counter();
+    EXPECT_LT(stood, 2.99);
+    const std::vector<TranscriptLine> opened = TranscriptSince("switch opens");
+    auto cut = std::find_if(opened.begin(), opened.end(), [](const TranscriptLine& l) { return l.Event == "move"; });
+    ASSERT_NE(cut, opened.end());
+    EXPECT_EQ(cut->What, "stop");
+    EXPECT_EQ(cut->Text.rfind("motor power cut", 0), 0u) << cut->Text;
+    size_t counterAt = cut->Text.find(" counter=");
+    ASSERT_NE(counterAt, std::string::npos) << cut->Text;
+    EXPECT_NEAR(std::atof(cut->Text.c_str() + counterAt + 9), stood, 1e-6);
+    EXPECT_EQ(StepperLines(FramesOf(opened, "in")), (Lines{"SSTP", "PRINT POS;"}));
+    char position[48];
+    std::snprintf(position, sizeof position, "stepper reply: %f", stood);
+    size_t readBack = 0;
+    for (const TranscriptLine& l : FramesOf(opened, "out"))
+        if (l.Op == 16 && l.Meaning == position) ++readBack;
+    EXPECT_EQ(readBack, 1u) << "no \"" << position << "\"";
+    Click(box.Handle, IDOK);
+
+    // The run is cancelled and asks for the head at Home; with the switch still open the
+    // request is refused as the first was, and the run ends with the head where it stood.
+    ASSERT_TRUE(s.WaitPrompt(kHomePrompt));
+    ASSERT_TRUE(s.WaitBox("Error", &box));
+    EXPECT_EQ(box.Text, kStepperError);
+    Click(box.Handle, IDOK);
+    ASSERT_TRUE(s.WaitHomeScreen());
+    EXPECT_FALSE(WaitUntil([] { return MovesSince("switch opens") > 0; }, 2000)) << "a move while the switch is open";
+    EXPECT_NEAR(s.Counter(), stood, 1e-6);
+
+    SimCommand("mark switch closes");
+    ASSERT_TRUE(SimOk(SimCommand("safety closed")));
+    // Home from where the drive said it stood, not from the height the move was going to.
+    ASSERT_TRUE(WaitUntil([&] { return std::fabs(s.Counter()) < 0.002 && !s.Moving(); }, 15000))
+        << SimCommand("get head");
+    const Lines closed = StepperLines(FramesOf(TranscriptSince("switch closes"), "in"));
+    ASSERT_FALSE(closed.empty());
+    EXPECT_EQ(closed[0].rfind("MOVR -", 0), 0u) << closed[0];
+    EXPECT_NEAR(std::atof(closed[0].c_str() + 6), stood, 0.001) << closed[0];
+    ASSERT_TRUE(WaitHeadSettled("switch closes"));
+    EXPECT_EQ(MovesSince("switch opens"), 1u) << "the way home only";
+    EXPECT_TRUE(OpenBoxes(s.Program().Pid()).empty()) << DescribeBoxes(s.Program().Pid());
+    EXPECT_TRUE(s.WaitHomeScreen(0));
 }
 
 }  // namespace
