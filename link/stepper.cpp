@@ -1,5 +1,6 @@
 // The reflow-head stepper: its text lines through the controller and the reply hand-off to
 // the tick thread, drive set-up, speed, moves, position read-back and homing.
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +18,7 @@ constexpr u32 kSlewHomeLimitMs = 90000;
 constexpr f32 kCoarseStep = 0.005f;
 constexpr f32 kFineStep = 1.0f / 2048.0f;
 constexpr f32 kAtHeightTolerance = 0.002f;
+constexpr f32 kSlowestSpeed = 0.15f;
 // Time beyond what a move needs before it counts as not arriving: a slow or busy link, a
 // drive that ramps differently.
 constexpr u32 kArrivalMarginMs = 2000;
@@ -398,10 +400,14 @@ u32 RehomeReflowHead() {
 }
 
 u32 WaitForHeadAt(f32 target, f32 distance) {
-    const u32 needMs = StepperMoveMs(distance, LinkState.StepperSpeed);
-    const u32 boundMs = needMs >= (UINT32_MAX - kArrivalMarginMs) / 2 ? UINT32_MAX : 2 * needMs + kArrivalMarginMs;
+    // Before the drive's set-up its speed is not known: the slowest the program sets.
+    const f32 current = LinkState.StepperSpeed;
+    const f32 speed = current > kSlowestSpeed ? current : kSlowestSpeed;
+    // No move of the head's travel takes longer than a minute, whatever a position read said.
+    const u32 needMs = std::min<u32>(StepperMoveMs(distance, speed), 60000);
+    const u32 boundMs = 2 * needMs + kArrivalMarginMs;
     const DWORD start = GetTickCount();
-    PauseServingSends(needMs >= kArrivalMarginMs ? needMs : needMs + kRunOutMarginMs);
+    PauseServingSends(needMs + kRunOutMarginMs);
     for (;;) {
         f32 at = 0.0f;
         if (ReadPosition(&at, LookAtOnce) != LinkOk) return LinkLostController;

@@ -55,6 +55,8 @@ protected:
         DevicesTest::SetUp();
         Clear();
         AppState.RunControl.store(1);
+        // The Action buttons move the head while a wizard is open.
+        AppState.ActiveWizard.store(1);
         gDone.clear();
         gJogMils = 25;
     }
@@ -217,7 +219,7 @@ TEST_F(MotionTest, ReleasedMidMoveStopsTheHeadShortOfTheTarget) {
         EXPECT_EQ(started.back(), c.first);
         Mark("released");
         ExpectStoppedShort();
-        ASSERT_TRUE(PumpUntil([&] { return std::fabs(LinkState.HeadPosition - HeadValue("counter")) < 1e-4; }, 3000));
+        ASSERT_TRUE(StoppedAndReadBack());
         if (c.slow) {
             ASSERT_TRUE(PumpUntil([this] { return HeadValue("vm") == 1.5; }, 3000));
         }
@@ -237,6 +239,7 @@ TEST_F(MotionTest, ReleasedMidMoveStopsTheHeadShortOfTheTarget) {
     ASSERT_TRUE(PumpUntil([&] { return HeadValue("height") > 0.3; }, 5000));
     SimCommand("release down");
     ASSERT_TRUE(WaitMotion("stop", 1, 5000));
+    ASSERT_TRUE(StoppedAndReadBack());
     Quiet(300);
     EXPECT_TRUE(gDone.empty());
     f32 stoppedAt = LinkState.HeadPosition;
@@ -429,7 +432,7 @@ TEST_F(MotionTest, AClearedOrReplacedRequestStopsTheHeadWhereItIs) {
     Clear();
     ASSERT_TRUE(WaitMoves(2, 3000));
     EXPECT_EQ(Moves(), (Lines{"SLEW +0.150000", "SSTP"}));
-    Quiet(300);
+    ASSERT_TRUE(StoppedAndReadBack());
     EXPECT_EQ(HeadValue("moving"), 0.0);
     // The position is the drive's, not a target.
     EXPECT_NEAR(LinkState.HeadPosition, HeadValue("counter"), 1e-4);
