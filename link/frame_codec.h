@@ -1,5 +1,7 @@
 // Controller frame bytes: zero-sum check byte, building requests and verifying replies.
-// Platform-free, so the simulator, the fuzzers and the product share one definition.
+// Platform-free, so the product, its host tests and the fuzzers share one definition. The
+// station simulator keeps its own (sim/check_byte.h), so that a fault here is refused by it
+// instead of agreed with.
 #pragma once
 
 #include <cstddef>

@@ -53,6 +53,11 @@ TEST_F(TemperatureCalibration, ReflowHeadCorrectionsAreStoredAndCorrectTheNextRu
     ASSERT_TRUE(cal_.Next(kStopped));
     ASSERT_TRUE(WaitUntil([&] { return HardwareRecord(&record, &detail) && record != before; }, 20000)) << detail;
     EXPECT_NE(record.substr(12 * 3, 11), before.substr(12 * 3, 11)) << "the run learnt nothing: " << record;
+    // The simulator's board thermocouple reads 15 % of the head's rise over 24 C low (less a
+    // tenth of the preheater's), so each zone learns about that much at its set point.
+    const int learnt[4] = {22, 31, 39, 48};
+    for (int zone = 0; zone < 4; ++zone)
+        EXPECT_NEAR(RecordByte(record, 12 + zone), learnt[zone], 2) << "zone " << zone << ": " << record;
     std::string others = record, primed = before;
     others.replace(12 * 3, 11, "");
     primed.replace(12 * 3, 11, "");
