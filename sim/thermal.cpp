@@ -62,7 +62,12 @@ void ThermalModel::Advance(double now, const ThermalDrive& d) {
     if (dt <= 0) return;
     last_ = now;
     dt *= timeScale;
-    Heater(head, d.setPoint[3], d.mode[3], d.analog[2], d.limit[3], kHead, dt);
+    // The reflow head heats in air or in nitrogen: each open nitrogen valve (outputs 9 to 11)
+    // gives a third of the full flow.
+    const uint8_t o1 = d.outputs[1];
+    const int valves = ((o1 & 0x08) != 0) + ((o1 & 0x10) != 0) + ((o1 & 0x20) != 0);
+    const uint8_t headFlow = std::max<uint8_t>(d.analog[2], static_cast<uint8_t>(85 * valves));
+    Heater(head, d.setPoint[3], d.mode[3], headFlow, d.limit[3], kHead, dt);
     Heater(large, d.setPoint[2], d.mode[2], d.analog[3], d.limit[2], kPreheater, dt);
     Heater(small, d.setPoint[4], d.mode[4], d.analog[4], d.limit[4], kPreheater, dt);
     // TC1 at the head's nozzle, TC2 and TC4 over the preheaters, TC3 on the board below the

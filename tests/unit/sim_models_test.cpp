@@ -345,12 +345,16 @@ TEST(SimThermal, HeaterNeedsAutoModeSetPointAndAir) {
         uint8_t mode;
         uint8_t blower;
         bool heats;
+        uint8_t nitrogen = 0;   // output byte 1: valves 9, 10, 11 are 0x08, 0x10, 0x20
     } cases[] = {
         {3, 1, 255, true}, {3, 0, 255, false}, {3, 1, 25, false}, {3, 1, 26, true},
         {2, 1, 255, true}, {4, 1, 255, true},
+        // The head heats in nitrogen with its blower off; nitrogen is no air for a preheater.
+        {3, 1, 0, true, 0x08}, {3, 1, 0, true, 0x38}, {3, 0, 0, false, 0x08}, {2, 1, 0, false, 0x38},
     };
     for (const Case& c : cases) {
         SimRig rig;
+        rig.Request(7, {0x00, c.nitrogen, 0x00});
         Bytes tuning(10, 0);
         tuning[0] = static_cast<uint8_t>(c.loop);
         tuning[1] = c.mode;
@@ -364,7 +368,7 @@ TEST(SimThermal, HeaterNeedsAutoModeSetPointAndAir) {
         int channel = c.loop == 3 ? 7 : c.loop == 2 ? 6 : 11;
         double temp = Readings(rig)[channel];
         EXPECT_EQ(temp > 150.0, c.heats) << "loop " << c.loop << " mode " << int(c.mode) << " blower "
-                                         << int(c.blower) << ": " << temp;
+                                         << int(c.blower) << " nitrogen " << int(c.nitrogen) << ": " << temp;
     }
 }
 

@@ -185,6 +185,40 @@ TEST_F(ProfileTest, SafetyFaultsStopTheRunWithTheirBox) {
     }
 }
 
+// A nitrogen zone: the head heats in the gas with its blower off, and reaches its set point.
+// Profile time runs real here; the simulated heaters run twenty times faster.
+TEST_F(ProfileTest, ANitrogenZoneHeatsTheHeadToItsSetPoint) {
+    AppSettings.Nitrogen = 1;
+    // A restart keeps the simulator's factor: put it back whatever happens here.
+    struct RealTimeAfter {
+        ~RealTimeAfter() { SimCommand("time-scale 1"); }
+    } realTime;
+    ASSERT_TRUE(SimOk(SimCommand("time-scale 20")));
+    ProcessStep step = ShortStep();
+    step.ZoneMode[0] = 0x203;   // Ln over the large preheater
+    step.ZoneSetpoint[0] = {35, 150};
+    for (int z = 1; z < 4; ++z) step.ZoneDurationMs[z] = 2200;
+    StartRun(&step);
+    ASSERT_TRUE(WaitForZone(0, 5000));
+    std::string outputs, analog;
+    double head = 0;
+    // Valve 9 (byte 1, 0x08) open and the head blower (analog 2) at 0, the head at 150 C.
+    bool reached = PumpUntil(
+        [&] {
+            outputs = SimCommand("get outputs");
+            analog = AnalogNow();
+            head = SimTemperature(7);
+            return head > 148.0;
+        },
+        6000);
+    EXPECT_TRUE(reached) << "head " << head << " C";
+    ASSERT_GE(outputs.size(), 5u);
+    EXPECT_EQ(std::stoi(outputs.substr(6, 2), nullptr, 16) & 0x38, 0x08) << outputs;
+    EXPECT_EQ(BlowersRunning(analog).substr(0, 1), "-") << analog;
+    ASSERT_TRUE(WaitForEnd(RunTimeoutMs));
+    ExpectStationLeftOff();
+}
+
 // A step whose zone 0 has an air-flow level no editor makes: nothing heats, the run is aborted.
 TEST_F(ProfileTest, AnUnknownAirFlowHeatsNothing) {
     ProcessStep step = ShortStep();

@@ -92,6 +92,23 @@ double SimHeadValue(const std::string& name) {
     return std::atof(reply.c_str() + at + name.size() + 2);
 }
 
+double SimTemperature(int ch) {
+    std::string reply = SimCommand("get temps");
+    const char* p = reply.c_str();
+    if (SimOk(reply) && ch >= 0 && ch < 16) {
+        p += 2;
+        for (int i = 0; i <= ch; ++i) {
+            char* end = nullptr;
+            double v = std::strtod(p, &end);
+            if (end == p) break;
+            if (i == ch) return v;
+            p = end;
+        }
+    }
+    ADD_FAILURE() << "no channel " << ch << " in the simulator's temperatures: \"" << reply << "\"";
+    return NAN;
+}
+
 void ExpectSimHeadHomed() {
     EXPECT_NEAR(SimHeadValue("height"), -0.05, 1.0 / 2048 + 1e-4);
     EXPECT_NEAR(SimHeadValue("counter"), 0.0, 1e-6);

@@ -14,6 +14,10 @@ bool SimOk(const std::string& line);
 // without it fails the running test and gives NaN.
 double SimHeadValue(const std::string& name);
 
+// Raw analog channel ch (0-15) as the simulator's model has it ("get temps"; thermocouples
+// and heaters in degrees C); a reply without it fails the running test and gives NaN.
+double SimTemperature(int ch);
+
 // Checks the head where homing leaves it: 0.05 in above the home switch's closing point, to
 // within one fine step (1/2048 in), with the drive's counter at 0.
 void ExpectSimHeadHomed();
