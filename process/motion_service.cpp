@@ -405,9 +405,13 @@ void RunHandler(Pass& p) {
 
 // A move or slew whose request was cleared or replaced is stopped: no move may go on without
 // the request that owns it, and the position is read back from the drive.
+bool IsJogCode(u32 code) { return (code >= 5 && code <= 8) || code == 10 || code == 11; }
+
+// A jog step is made whole when the next jog request comes before it has ended (two quick
+// presses of Down are two steps), and stopped only when the jogging itself is over.
 void StopOrphanedMove(u32 code, u32 serial) {
     bool move = (MoveUnderWay || SlewDirection) && (code == 0 || serial != MoveSerial);
-    bool step = Jog.UnderWay && (code == 0 || serial != Jog.Serial);
+    bool step = Jog.UnderWay && (code == 0 || (serial != Jog.Serial && !IsJogCode(code)));
     if (!move && !step) return;
     MoveReflowHead(4, 0.0f);
     if (SlowMoveUnderWay || Jog.Slow) SetStepperSpeed(kNormalSpeed);

@@ -420,6 +420,17 @@ TEST_F(MotionTest, SingleJogStepsBecomeJogRequestsOnceMade) {
     Request(5, 30);
     ASSERT_TRUE(PumpUntil([] { return RunWizardState.MotionRequestCode.load() == 11; }, 2000));
     EXPECT_EQ(Moves(), (Lines{"MOVR -0.030000"}));
+    // Two steps asked for before the first has ended are both made whole, one after the other
+    // (the second, asked for while the first was pending, is a slow one).
+    PlaceHead(7.0f);
+    Request(11, 0);
+    Request(5, 500);
+    ASSERT_TRUE(WaitMotion("start", 1, 3000));
+    Request(5, 500);
+    ASSERT_TRUE(PumpUntil([this] { return Motions("end").size() == 2 && RunWizardState.MotionRequestCode.load() == 10; }, 10000));
+    EXPECT_EQ(Moves(), (Lines{"MOVR -0.500000", "VM=0.150000", "MOVR -0.500000", "VM=1.500000"}));
+    EXPECT_TRUE(Motions("stop").empty());
+    EXPECT_NEAR(HeadValue("height"), 6.0, 1e-4);
     ExpectNoBox();
 }
 
