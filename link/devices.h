@@ -27,10 +27,22 @@ u32 EstimateMoveTime(f32 distance);
 u32 MoveReflowHead(u32 mode, f32 value);        // 0, 108, 101 or a link result
 u32 ReadStepperPosition(f32* position);         // 0 or 101
 u32 IsReflowHeadAt(f32 height);
-// The drive takes a move and answers at once; the move then runs on. Waits for the end of a
-// move of `distance` inches: the time it needs at the current speed, then position reads until
-// the drive's counter stands within 0.002 of target. 0; 108 when it is not there within twice
-// that time and 2 s (not reported: the caller knows what failed); 101 when the link failed.
+// The drive takes a move and answers at once; the move then runs on. A move is over when the
+// drive's counter stands within 0.002 of its target, looked for once the time the move needs
+// at the current speed has passed; it is late after twice that time and 2 s.
+struct MoveWatch {
+    f32 Target;
+    u32 Start;    // tick count when the drive took the move
+    u32 NeedMs;
+};
+enum MoveLook : u32 { MoveRunning = 0, MoveArrived = 1, MoveLate = 2, MoveLinkLost = 3 };
+// Starts watching a move of `distance` inches (either sign) whose line has just had its echo.
+void WatchMove(MoveWatch* watch, f32 target, f32 distance);
+// One look, for a caller that must not be held by the move (the motion service): before its
+// time nothing is read; after it, the position (in *position unless it is null).
+u32 LookAtMove(const MoveWatch& watch, f32* position);
+// Waits for the end of a move: 0; 108 when it is late (not reported: the caller knows what
+// failed); 101 when the link failed.
 u32 WaitForHeadAt(f32 target, f32 distance);
 u32 HomeReflowHead();
 u32 RehomeReflowHead();

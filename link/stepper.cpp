@@ -399,20 +399,43 @@ u32 RehomeReflowHead() {
     return FinishHoming(300);
 }
 
-u32 WaitForHeadAt(f32 target, f32 distance) {
+void WatchMove(MoveWatch* watch, f32 target, f32 distance) {
     // Before the drive's set-up its speed is not known: the slowest the program sets.
     const f32 current = LinkState.StepperSpeed;
     const f32 speed = current > kSlowestSpeed ? current : kSlowestSpeed;
+    watch->Target = target;
+    watch->Start = GetTickCount();
     // No move of the head's travel takes longer than a minute, whatever a position read said.
-    const u32 needMs = std::min<u32>(StepperMoveMs(distance, speed), 60000);
-    const u32 boundMs = 2 * needMs + kArrivalMarginMs;
-    const DWORD start = GetTickCount();
-    PauseServingSends(needMs + kRunOutMarginMs);
+    watch->NeedMs = std::min<u32>(StepperMoveMs(distance, speed), 60000);
+}
+
+namespace {
+
+u32 LookAt(const MoveWatch& watch, u32 look, f32* position) {
+    const u32 elapsed = GetTickCount() - watch.Start;
+    if (elapsed < watch.NeedMs) return MoveRunning;
+    f32 at = 0.0f;
+    if (ReadPosition(&at, look) != LinkOk) return MoveLinkLost;
+    if (position) *position = at;
+    if (watch.Target - kAtHeightTolerance <= at && at <= watch.Target + kAtHeightTolerance) return MoveArrived;
+    return elapsed > 2 * watch.NeedMs + kArrivalMarginMs ? MoveLate : MoveRunning;
+}
+
+}  // namespace
+
+u32 LookAtMove(const MoveWatch& watch, f32* position) { return LookAt(watch, LookInWizard, position); }
+
+u32 WaitForHeadAt(f32 target, f32 distance) {
+    MoveWatch watch;
+    WatchMove(&watch, target, distance);
+    PauseServingSends(watch.NeedMs + kRunOutMarginMs);
     for (;;) {
-        f32 at = 0.0f;
-        if (ReadPosition(&at, LookAtOnce) != LinkOk) return LinkLostController;
-        if (target - kAtHeightTolerance <= at && at <= target + kAtHeightTolerance) return LinkOk;
-        if (GetTickCount() - start > boundMs) return LinkStepperMoveFailed;
+        switch (LookAt(watch, LookAtOnce, nullptr)) {
+        case MoveArrived: return LinkOk;
+        case MoveLate: return LinkStepperMoveFailed;
+        case MoveLinkLost: return LinkLostController;
+        default: break;
+        }
         PauseServingSends(kRunOutMarginMs);
     }
 }

@@ -76,10 +76,7 @@ struct JogStep {
     u32 UnderWay;
     u32 Serial;       // the request that made it
     u32 MadeFor;      // the request whose one step (codes 5 to 8) has been made
-    f32 Target;       // where the drive's counter stands at its end
-    f32 Distance;
-    u32 Start;
-    u32 NeedMs;       // what the move needs at its speed
+    MoveWatch Move;
     u32 Slow;         // made at the slow speed: the normal speed follows its end
     u32 PauseUntil;   // no new step before this tick count
 };
@@ -89,8 +86,18 @@ JogStep Jog;
 // and no request moves it until it is there.
 enum : u32 { ReturnNone = 0, ReturnAwaitSwitch = 1, ReturnUnderWay = 2 };
 u32 SafetyReturn;
-u32 SafetyReturnStart;
-u32 SafetyReturnNeedMs;
+MoveWatch SafetyReturnMove;
+
+// The head has been stopped: nothing is under way any more, and a move or step made at the
+// slow speed (or a code that moves slowly, when asked) leaves the normal speed behind it.
+void ForgetMotion(bool normalSpeed) {
+    if (normalSpeed || SlowMoveUnderWay || Jog.Slow) SetStepperSpeed(kNormalSpeed);
+    SlowMoveUnderWay = 0;
+    Jog.UnderWay = 0;
+    Jog.Slow = 0;
+    MoveUnderWay = 0;
+    SlewDirection = 0;
+}
 
 // One pass of a request: its code, target and requester as read at the start of the tick.
 struct Pass {
@@ -183,12 +190,7 @@ bool SafetyTripped(Pass& p) {
     if (!p.Fresh || p.In[InSafety] != 0) return false;
     u32 lParam = p.Code == 2 ? 0 : 1;
     Stop(p, 0);
-    if (p.Code == 3 || p.Code == 4 || p.Code == 14 || SlowMoveUnderWay || Jog.Slow) SetStepperSpeed(kNormalSpeed);
-    SlowMoveUnderWay = 0;
-    Jog.UnderWay = 0;
-    Jog.Slow = 0;
-    MoveUnderWay = 0;
-    SlewDirection = 0;
+    ForgetMotion(p.Code == 3 || p.Code == 4 || p.Code == 14);
     SafetyReturn = ReturnAwaitSwitch;
     ClearRequest(p);
     Done(p, LinkSafetyOpen, lParam);
@@ -199,7 +201,6 @@ bool SafetyTripped(Pass& p) {
 // so that no request moves the head meanwhile.
 bool ServeSafetyReturn(Pass& p) {
     if (SafetyReturn == ReturnNone || !p.Fresh) return SafetyReturn != ReturnNone;
-    const u32 now = GetTickCount();
     if (p.In[InSafety] == 0) {
         if (SafetyReturn == ReturnUnderWay) Stop(p, 0);
         SafetyReturn = ReturnAwaitSwitch;
@@ -213,25 +214,23 @@ bool ServeSafetyReturn(Pass& p) {
             return true;
         }
         SafetyReturn = ReturnUnderWay;
-        SafetyReturnStart = now;
-        SafetyReturnNeedMs = StepperMoveMs(from, LinkState.StepperSpeed);
+        WatchMove(&SafetyReturnMove, 0.0f, from);
         return true;
     }
-    if (now - SafetyReturnStart < SafetyReturnNeedMs) return true;
     f32 at = 0.0f;
-    if (ReadStepperPosition(&at) != LinkOk) return true;
-    if (at <= 0.002f && at >= -0.002f) {
+    switch (LookAtMove(SafetyReturnMove, &at)) {
+    case MoveArrived:
         SafetyReturn = ReturnNone;
         return false;
-    }
-    if (now - SafetyReturnStart > 2 * SafetyReturnNeedMs + 2000) {
+    case MoveLate:
         // Not home: the drive's own position stands, and the operator brings it home.
         LinkState.HeadPosition = at;
         SafetyReturn = ReturnNone;
         Done(p, LinkStepperMoveFailed, 0);
         return false;
+    default:
+        return true;
     }
-    return true;
 }
 
 void StopOnRelease(Pass& p, bool normalSpeed) {
@@ -319,7 +318,6 @@ u32 JogDistanceMils(const Pass& p) {
 void StartStep(Pass& p, u32 mode, f32 d, bool slow) {
     if (slow && !Speed(p, kSlowSpeed)) return;
     const f32 from = LinkState.HeadPosition;
-    const f32 speed = LinkState.StepperSpeed;
     u32 r = MoveReflowHead(mode, d);
     Jog.MadeFor = p.Serial;
     if (r != LinkOk) {
@@ -330,10 +328,7 @@ void StartStep(Pass& p, u32 mode, f32 d, bool slow) {
     }
     Jog.UnderWay = 1;
     Jog.Serial = p.Serial;
-    Jog.Target = LinkState.HeadPosition;
-    Jog.Distance = Jog.Target - from;
-    Jog.Start = GetTickCount();
-    Jog.NeedMs = StepperMoveMs(Jog.Distance, speed);
+    WatchMove(&Jog.Move, LinkState.HeadPosition, LinkState.HeadPosition - from);
     Jog.Slow = slow ? 1 : 0;
 }
 
@@ -341,15 +336,10 @@ void StartStep(Pass& p, u32 mode, f32 d, bool slow) {
 // the drive's counter tells whether it has ended; then the normal speed comes back and the
 // pause after the step begins.
 bool JogStepBusy(Pass& p) {
-    const u32 now = GetTickCount();
-    if (!Jog.UnderWay) return static_cast<i32>(now - Jog.PauseUntil) < 0;
-    const u32 elapsed = now - Jog.Start;
-    if (elapsed < Jog.NeedMs) return true;
-    f32 at = 0.0f;
-    if (ReadStepperPosition(&at) != LinkOk) return true;
-    bool arrived = at >= Jog.Target - 0.002f && at <= Jog.Target + 0.002f;
-    if (!arrived && elapsed <= 2 * Jog.NeedMs + 2000) return true;
-    if (!arrived) Done(p, LinkStepperMoveFailed, 0);
+    if (!Jog.UnderWay) return static_cast<i32>(GetTickCount() - Jog.PauseUntil) < 0;
+    u32 look = LookAtMove(Jog.Move, nullptr);
+    if (look == MoveRunning || look == MoveLinkLost) return true;
+    if (look == MoveLate) Done(p, LinkStepperMoveFailed, 0);
     Jog.UnderWay = 0;
     if (Jog.Slow) {
         Jog.Slow = 0;
@@ -403,23 +393,18 @@ void RunHandler(Pass& p) {
     }
 }
 
-// A move or slew whose request was cleared or replaced is stopped: no move may go on without
-// the request that owns it, and the position is read back from the drive.
 bool IsJogCode(u32 code) { return (code >= 5 && code <= 8) || code == 10 || code == 11; }
 
-// A jog step is made whole when the next jog request comes before it has ended (two quick
-// presses of Down are two steps), and stopped only when the jogging itself is over.
+// A move or slew whose request was cleared or replaced is stopped: no move may go on without
+// the request that owns it, and the position is read back from the drive. A jog step is made
+// whole when the next jog request comes before it has ended (two quick presses of Down are two
+// steps), and stopped only when the jogging itself is over.
 void StopOrphanedMove(u32 code, u32 serial) {
     bool move = (MoveUnderWay || SlewDirection) && (code == 0 || serial != MoveSerial);
     bool step = Jog.UnderWay && (code == 0 || (serial != Jog.Serial && !IsJogCode(code)));
     if (!move && !step) return;
     MoveReflowHead(4, 0.0f);
-    if (SlowMoveUnderWay || Jog.Slow) SetStepperSpeed(kNormalSpeed);
-    SlowMoveUnderWay = 0;
-    Jog.UnderWay = 0;
-    Jog.Slow = 0;
-    MoveUnderWay = 0;
-    SlewDirection = 0;
+    ForgetMotion(false);
 }
 
 void ActionPass() {
@@ -441,15 +426,8 @@ void ActionPass() {
     }
     if (AppState.RunControl.load() == 2) {
         u32 r = LinkOk;
-        if (MoveUnderWay || SlewDirection || Jog.UnderWay) {
-            r = MoveReflowHead(4, 0.0f);
-            SlewDirection = 0;
-        }
-        if (SlowMoveUnderWay || Jog.Slow) SetStepperSpeed(kNormalSpeed);
-        SlowMoveUnderWay = 0;
-        Jog.UnderWay = 0;
-        Jog.Slow = 0;
-        MoveUnderWay = 0;
+        if (MoveUnderWay || SlewDirection || Jog.UnderWay) r = MoveReflowHead(4, 0.0f);
+        ForgetMotion(false);
         if (p.Code == 1 || p.Code == 2 || p.Code == 9 || p.Code == 12 || p.Code == 13) Done(p, r, 1);
         ClearRequest(p);
         return;

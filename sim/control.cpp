@@ -45,6 +45,12 @@ std::string Station::ControlLine(const std::string& raw, double now) {
         else return "err press up|down|next";
         return "ok";
     }
+    if (c == "safety" && w.size() == 3 && w[1] == "cut") {
+        int v = SwitchWord(w[2], "on", "off");
+        if (v < 0) return "err safety cut on|off";
+        safetyCutsMotor_ = v == 1;
+        return "ok";
+    }
     if (c == "safety" && w.size() == 2) {
         int v = SwitchWord(w[1], "closed", "open");
         if (v < 0) return "err safety open|closed";

@@ -87,7 +87,8 @@ void Station::WireDevices() {
 
 void Station::UpdateMotorPower(double now) {
     bool closed = forced_[5] >= 0 ? forced_[5] == 1 : safetyClosed_;
-    if (closed != stepper_.MotorPower()) stepper_.SetMotorPower(closed, now);
+    bool power = closed || !safetyCutsMotor_;
+    if (power != stepper_.MotorPower()) stepper_.SetMotorPower(power, now);
 }
 
 void Station::WatchForSlideCollision(double now) {

@@ -141,6 +141,8 @@ private:
 
     // Inputs: the model's devices and forced raw values (-1: the model's).
     bool up_ = false, down_ = false, next_ = false, safetyClosed_ = true;
+    // The switch cuts the motor's power; off, it is only an input the program must act on.
+    bool safetyCutsMotor_ = true;
     int slide_ = 0;              // 0 home, 1 moving, 2 out
     double slideLeftAt_ = 0.0;   // when the slide last left home
     bool collisionLogged_ = false;

@@ -26,6 +26,7 @@ Options:
 Control commands (reply: "ok [value]" or "err reason"):
   press up|down|next, release up|down|next     Action buttons (inputs 9, 10), Next (12)
   safety open|closed                           head safety switch (input 5; open cuts the motor)
+  safety cut on|off                            whether the open switch cuts the motor (default on)
   drive framing plain|leading                  how the stepper drive frames its replies
   slide home|moving|out                        camera slide (inputs 4 and 3)
   input N 0|1, input N auto                    force a digital input's raw value (1-13)

@@ -189,10 +189,8 @@ bool CalScenario::HoldTo(const char* button, double inches, DWORD timeoutMs) {
     // Home is where the start-up homing left the head.
     const double target = inches == 0.0 ? homeHeight_ : inches;
     const bool reached = WaitUntil([&] { return down ? Head() >= target : Head() <= target + 0.001; }, timeoutMs);
-    SimCommand(std::string("release ") + button);
     // The program stops the head where the release finds it and reads its position back.
-    SimCommand("mark released " + std::string(button));
-    return WaitHeadSettled("released " + std::string(button)) && reached;
+    return ReleaseAndSettle(button) && reached;
 }
 
 bool HardwareRecord(std::string* hex, std::string* detail) {

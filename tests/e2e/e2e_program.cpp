@@ -137,12 +137,20 @@ bool WaitHeadSettled(const std::string& mark, DWORD timeoutMs) {
         timeoutMs);
 }
 
+bool ReleaseAndSettle(const std::string& button, DWORD timeoutMs) {
+    SimCommand("release " + button);
+    SimCommand("mark released " + button);
+    return WaitHeadSettled("released " + button, timeoutMs);
+}
+
 void ExpectHomingWaitedForEveryMove(const std::vector<TranscriptLine>& transcript) {
     std::vector<TranscriptLine> homing;
     bool moving = false, declared = false;
+    size_t moves = 0;
     for (const TranscriptLine& l : transcript) {
         homing.push_back(l);
         if (l.Event == "move") moving = l.What == "start";
+        moves += l.Event == "move" && l.What == "start";
         if (l.Dir == "in" && l.Meaning == "stepper: POS=0.0") {
             EXPECT_FALSE(moving) << "zero declared at t=" << l.T << " with the head moving";
             declared = true;
@@ -150,6 +158,7 @@ void ExpectHomingWaitedForEveryMove(const std::vector<TranscriptLine>& transcrip
         }
     }
     EXPECT_TRUE(declared) << "no POS=0.0 in the transcript";
+    EXPECT_GE(moves, 1u) << "no motion events to check the homing against";
     EXPECT_EQ(SwitchReadsDuringMoves(homing), std::vector<double>{});
 }
 

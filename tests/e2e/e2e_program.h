@@ -65,6 +65,8 @@ std::vector<std::string> StepperLines(const std::vector<TranscriptLine>& frames)
 // done with it (stopped it and read its position back), that is, no stepper line has gone out
 // for 300 ms since the mark. False after timeoutMs.
 bool WaitHeadSettled(const std::string& mark, DWORD timeoutMs = 5000);
+// Lets an Action button go ("up", "down") and waits as WaitHeadSettled does.
+bool ReleaseAndSettle(const std::string& button, DWORD timeoutMs = 5000);
 
 // The drive answers a move as it takes it: the start-up homing must read its switches and
 // declare the new zero (POS=0.0) only where a move has ended, as the drive's motion events in

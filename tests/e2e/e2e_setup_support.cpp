@@ -125,9 +125,7 @@ bool SetupScenario::Type(SetupEdit edit, const char* text) {
 bool SetupScenario::HoldAction(const char* button, double inches, DWORD timeoutMs) {
     if (!SimOk(SimCommand(std::string("press ") + button))) return false;
     bool there = WaitUntil([&] { return std::fabs(Counter() - inches) < 0.0015 && !Moving(); }, timeoutMs);
-    SimCommand(std::string("release ") + button);
-    SimCommand("mark released " + std::string(button));
-    bool stands = WaitHeadSettled("released " + std::string(button));
+    bool stands = ReleaseAndSettle(button);
     if (!there || !stands) ADD_FAILURE() << "head at " << Counter() << ", not " << inches << " at \"" << PagePrompt() << "\"";
     return there && stands;
 }

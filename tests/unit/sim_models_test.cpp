@@ -187,6 +187,12 @@ TEST(SimStepper, OpenSafetySwitchHoldsTheHead) {
     EXPECT_EQ(rig.StepperLine("MOVR +1.0"), Echo("MOVR +1.0"));
     rig.Wait(1.0);
     EXPECT_NEAR(rig.station.stepper().Height(), h - 0.5, 1e-9);
+    // A switch that is only an input: the head moves on, open or not.
+    ASSERT_EQ(rig.Control("safety cut off"), "ok");
+    ASSERT_TRUE(MoveAndWait(rig, "MOVR +0.5", 0.5));
+    EXPECT_NEAR(rig.station.stepper().Height(), h, 1e-9);
+    EXPECT_EQ(rig.Input(5), 0);
+    EXPECT_EQ(rig.Control("safety cut sideways").rfind("err", 0), 0u);
 }
 
 // Some drives put a line end before a reply: the echo then follows two other characters, and

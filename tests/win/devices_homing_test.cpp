@@ -31,9 +31,13 @@ std::vector<std::string> WithoutPositionReads(const std::vector<std::string>& li
 // has ended, never while the head still moves (the drive's own motion events tell).
 void ExpectSwitchesReadWithTheHeadStanding(const std::vector<TranscriptLine>& lines) {
     EXPECT_EQ(SwitchReadsDuringMoves(lines), std::vector<double>{});
-    size_t reads = 0;
-    for (const TranscriptLine& l : lines) reads += l.Dir == "in" && l.Op == 6;
+    size_t reads = 0, moves = 0;
+    for (const TranscriptLine& l : lines) {
+        reads += l.Dir == "in" && l.Op == 6;
+        moves += l.Event == "move" && l.What == "start";
+    }
     EXPECT_GE(reads, 1u);
+    EXPECT_GE(moves, 1u) << "no motion events to check the reads against";
 }
 
 TEST_F(HomingTest, FromMidTravelTheHeadSlewsUpAndConverges) {

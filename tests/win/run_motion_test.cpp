@@ -149,10 +149,14 @@ protected:
     // before the move reached its end.
     void ExpectStoppedShort() {
         ASSERT_TRUE(WaitMotion("stop", 1, 5000));
-        double reaction = SecondsToLine("SSTP");
-        EXPECT_GE(reaction, 0.0);
-        EXPECT_LT(reaction, kReactionBound);
+        ExpectStopSentInTime();
         EXPECT_TRUE(Motions("end").empty());
+    }
+    // An SSTP went out since the last mark, within two ticks of it.
+    void ExpectStopSentInTime() {
+        double reaction = SecondsToLine("SSTP");
+        EXPECT_GE(reaction, 0.0) << "no SSTP since the mark";
+        EXPECT_LT(reaction, kReactionBound);
     }
     // Pumps for a while so that the service has had its chance to act (nothing must happen).
     void Quiet(DWORD ms) { PumpUntil([] { return false; }, ms); }
@@ -475,35 +479,42 @@ TEST_F(MotionTest, AClearedOrReplacedRequestStopsTheHeadWhereItIs) {
     ExpectNoBox();
 }
 
-// The head safety switch cuts the motor: the head stands where it was, the position is read
-// back from the drive, the request ends with 111, and the way home waits for the switch to
-// close again.
+// The head safety switch open: the head stands where it was (cut by the switch, or stopped by
+// the program where the switch is only an input), the position is read back from the drive,
+// the request ends with 111, and the way home waits for the switch to close again.
 TEST_F(MotionTest, TheSafetySwitchStopsTheHeadAndItGoesHomeOnceClosed) {
     struct Case {
         u32 code;
         u32 mils;
         const char* press;
         LPARAM finished;
+        bool cuts;          // the switch cuts the motor, or is only input 5
     } cases[] = {
-        {1, 2000, "press down", 1},   // during a MOVR
-        {2, 0, "press down", 0},      // during a slew: not finished
+        {1, 2000, "press down", 1, true},    // during a MOVR
+        {2, 0, "press down", 0, true},       // during a slew: not finished
+        {1, 2000, "press down", 1, false},   // the program's SSTP alone stops the head
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
+        SCOPED_TRACE(c.cuts ? "switch cuts the motor" : "switch is only an input");
         gDone.clear();
+        ASSERT_TRUE(SimOk(SimCommand(c.cuts ? "safety cut on" : "safety cut off")));
         PlaceHead(1.0f);
         Request(c.code, c.mils);
         SimCommand(c.press);
         ASSERT_TRUE(PumpUntil([this] { return HeadValue("height") > 1.2; }, 5000));
-        ASSERT_TRUE(SimOk(SimCommand("safety open")));
         Mark("opened");
+        ASSERT_TRUE(SimOk(SimCommand("safety open")));
         ASSERT_TRUE(WaitDone(1, 5000));
         EXPECT_EQ(gDone.back().Result, 111u);
         EXPECT_EQ(gDone.back().Finished, c.finished);
         EXPECT_EQ(RunWizardState.MotionRequestCode.load(), 0u);
+        ExpectStopSentInTime();
+        ASSERT_EQ(Motions("stop").size(), 1u);
+        EXPECT_NE(Motions("stop")[0].Text.find(c.cuts ? "motor power cut" : "SSTP"), std::string::npos)
+            << Motions("stop")[0].Text;
         double stood = HeadValue("height");
         EXPECT_GT(stood, 1.2);
-        EXPECT_LT(SecondsToLine("SSTP"), kReactionBound);
         EXPECT_NEAR(LinkState.HeadPosition, HeadValue("counter"), 1e-4);  // not taken for home
         SimCommand(std::string("release ") + (c.press + 6));
         // Nothing is sent toward home while the switch is open.
@@ -521,6 +532,7 @@ TEST_F(MotionTest, TheSafetySwitchStopsTheHeadAndItGoesHomeOnceClosed) {
         EXPECT_EQ(gDone.size(), 1u);
         Quiet(300);
     }
+    SimCommand("safety cut on");
 
     // Open before the button is pressed: the head never starts towards the target.
     gDone.clear();
