@@ -12,6 +12,7 @@
 #include "app/startup.h"
 #include "app/users.h"
 #include "link/link.h"
+#include "link/station.h"
 #include "process/printout.h"
 #include "process/process_files.h"
 #include "process/wizard_frame.h"
@@ -92,6 +93,22 @@ BOOL OnClose(HWND hwnd) {
     }
     OnCloseAllowed(hwnd);
     return TRUE;
+}
+
+// Windows asks before it logs off, shuts down or restarts for an update. A wizard or the Test
+// page may have heat on and the head moving, so the session is asked to wait, as a close is.
+LRESULT OnQueryEndSession() {
+    if (AppState.ActiveWizard != 0 || SystemSetupFlags.TestPageOpen) return FALSE;
+    return TRUE;
+}
+
+// The session ends now, with or without our consent (a forced shutdown): the process may be
+// ended as soon as this returns, so the station is switched off first.
+void OnEndSession(HWND hwnd, WPARAM ending) {
+    if (!ending) return;
+    if (!AppState.FatalError.load()) StationSafeOff();  // else the close below does it
+    OnCloseAllowed(hwnd);
+    DestroyWindow(hwnd);
 }
 
 LRESULT OnKeyDown(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -381,6 +398,8 @@ LRESULT CALLBACK MainWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
         if (!OnClose(hwnd)) return 0;
         break;
     case WM_DESTROY: OnMainDestroy(); PostQuitMessage(0); return 0;
+    case WM_QUERYENDSESSION: return OnQueryEndSession();
+    case WM_ENDSESSION: OnEndSession(hwnd, wParam); return 0;
     case WM_SETFOCUS:
         if (AppState.ActiveWizard >= 1 && AppState.ActiveWizard <= 3 && AppWindows.FocusedControl)
             SetFocus(AppWindows.FocusedControl);

@@ -187,6 +187,10 @@ void OnStartupTimer(HWND hwnd, UINT id) {
 }
 
 void OnCloseAllowed(HWND hwnd) {
+    // A fatal report can come in the middle of a profile (a settings value that cannot be read,
+    // the receive ring overflowing) while the controller still answers: its heaters and the head
+    // are not left as they were.
+    if (AppState.FatalError.load()) StationSafeOff();
     LogFinish();
     KillTimer(hwnd, kSlideTimer);
     if (LinkState.InputWaitEvent) SetEvent(LinkState.InputWaitEvent);

@@ -129,3 +129,28 @@ u32 TurnBlowersOff() {
     AppState.BlowersOn = 0;
     return ok;
 }
+
+namespace {
+
+// The drive takes SSTP at once; its echo is left to wait, since nothing reads replies any more.
+u32 StopHead() {
+    static const u8 line[] = {'S', 'S', 'T', 'P', 13};
+    if (!LinkBegin()) return 0;
+    u8 ack[kReplyBufferSize];
+    u32 result = ExchangeOnce(11, line, sizeof line, ack);
+    LinkEnd();
+    return result == 0 ? 1 : 0;
+}
+
+}  // namespace
+
+u32 StationSafeOff() {
+    SafeOffLink link;
+    OutputDebugStringA("StationSafeOff: switching the station off\n");
+    if (!StopHead()) return 0;
+    if (!TurnHeatersOff()) return 0;
+    // Whatever heated last, its air runs on for the delay from now.
+    AppState.BlowersOn = 1;
+    return TurnBlowersOff();
+}
+

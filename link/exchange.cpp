@@ -1,5 +1,6 @@
 // Controller exchanges: the link mutex with its held-back reports, the reply reader with its
 // 2500 ms time-out, one try of a request and reply, and the retried exchange pattern.
+#include <atomic>
 #include <cstdio>
 
 #include "app/app_state.h"
@@ -8,11 +9,30 @@
 #include "link/link.h"
 #include "link/serial_port.h"
 
+namespace {
+
+// Once the program is closing, the link belongs to the one thread that leaves the station safe.
+std::atomic<u32> gLinkClosing{0};
+thread_local bool tMakesStationSafe = false;
+
+bool LinkClosedToThisThread() {
+    return (AppState.FatalError.load() || gLinkClosing.load()) && !tMakesStationSafe;
+}
+
+}  // namespace
+
+SafeOffLink::SafeOffLink() {
+    gLinkClosing.store(1);
+    tMakesStationSafe = true;
+}
+
+SafeOffLink::~SafeOffLink() { tMakesStationSafe = false; }
+
 int LinkBegin() {
     DWORD waited = WaitForSingleObject(LinkState.LinkMutex, INFINITE);
     if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) return 0;
     HoldReports();
-    if (AppState.FatalError.load()) {
+    if (LinkClosedToThisThread()) {
         LinkEnd();
         return 0;
     }

@@ -68,6 +68,17 @@ int LinkBegin();
 // Releases the link mutex, then makes the reports held back since LinkBegin, in order.
 void LinkEnd();
 
+// While one lives, the thread that made it is the only one whose exchanges go out, also after
+// a fatal report: the program is closing, and this thread switches the station off. Every
+// other thread's command returns 101 from then on, as after a fatal report, for good.
+class SafeOffLink {
+public:
+    SafeOffLink();
+    ~SafeOffLink();
+    SafeOffLink(const SafeOffLink&) = delete;
+    SafeOffLink& operator=(const SafeOffLink&) = delete;
+};
+
 // Reads one reply from the port's ring into buffer (capacity bytes), waiting at most 2500 ms.
 // Does not verify the check byte.
 u32 ReadReply(u32 port, u8* buffer, u32 capacity = kReplyBufferSize);

@@ -29,6 +29,11 @@ void SafeOffAfterFailure(i32 failedOutput, i32 failedChannel);
 u32 SetLamps(u32 on, f32 top, f32 bottom);
 u32 TurnHeatersOff();
 u32 TurnBlowersOff();
+// Leaves the station idle as the program ends: the head stopped, the heaters off, the blowers
+// and nitrogen off after the blower delay. It takes the link for good (SafeOffLink), so it
+// also runs after a fatal report, and stops at the first command the controller does not take.
+// 1 when every step was taken, else 0.
+u32 StationSafeOff();
 
 // ---- Loop parameters, migration file, start-up temperature check ------------------------------
 

@@ -286,6 +286,7 @@ void OnPollTick(HWND page) {
 
 void InitTestPage(HWND page) {
     SystemSetupFlags.TestPageVisited = 1;
+    SystemSetupFlags.TestPageOpen = 1;
     for (int id : {IDC_TEST_HEATER, IDC_TEST_CUP_OFF, IDC_TEST_PIPE_OFF, IDC_TEST_N2_OFF}) CheckRadio(page, id, true);
     for (int id : {IDC_TEST_BYPASS, IDC_TEST_CUP_VAC, IDC_TEST_CUP_BLOW, IDC_TEST_PIPE_UP, IDC_TEST_PIPE_DOWN,
                    IDC_TEST_PIPE_FREE, IDC_TEST_N2_L, IDC_TEST_N2_M, IDC_TEST_N2_H})
@@ -347,6 +348,7 @@ INT_PTR CALLBACK TestPageProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_DESTROY:
         KillTimer(page, kPollTimer);
         TestPageSafeOff();
+        SystemSetupFlags.TestPageOpen = 0;
         return TRUE;
     default: break;
     }

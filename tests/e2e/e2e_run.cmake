@@ -10,3 +10,6 @@ set_tests_properties(e2e_run_safety PROPERTIES ENVIRONMENT TORVIK_WINE_DESKTOP=1
 e2e_scenario(e2e_run_profile SOURCES ${CMAKE_SOURCE_DIR}/tests/e2e/e2e_run_profile_test.cpp)
 target_link_libraries(e2e_run_profile PRIVATE torvik_e2e_run_support)
 set_tests_properties(e2e_run_profile PROPERTIES ENVIRONMENT TORVIK_WINE_DESKTOP=1280x1024)
+e2e_scenario(e2e_run_exit SOURCES ${CMAKE_SOURCE_DIR}/tests/e2e/e2e_run_exit_test.cpp)
+target_link_libraries(e2e_run_exit PRIVATE torvik_e2e_run_support)
+set_tests_properties(e2e_run_exit PROPERTIES ENVIRONMENT TORVIK_WINE_DESKTOP=1280x1024)

@@ -252,6 +252,8 @@ TEST_F(TestPanel, EveryWayOfClosingLeavesTheStationSafe) {
         ASSERT_TRUE(DragTrackbar(page, 1245, 50));
         ASSERT_TRUE(WaitUntil([&] { return Outputs(ReplyBytes("get outputs"), {9, 10, 11}) == "111"; }, 3000));
         ASSERT_DOUBLE_EQ(LoopSetPoint(4), 175.0);
+        // With the panel heating, Windows is asked to wait before it ends the session.
+        EXPECT_EQ(SendMessageA(program_->MainWindow(), WM_QUERYENDSESSION, 0, 0), FALSE);
 
         const std::string mark = std::string("close ") + way.Name;
         ASSERT_TRUE(SimOk(SimCommand("mark " + mark)));
@@ -290,6 +292,7 @@ TEST_F(TestPanel, EveryWayOfClosingLeavesTheStationSafe) {
         EXPECT_NE(tuning[1].find("loop 2 mode 0"), std::string::npos) << tuning[1];
         EXPECT_NE(tuning[2].find("loop 4 mode 0"), std::string::npos) << tuning[2];
         EXPECT_NE(tuning[3].find("mode 1"), std::string::npos) << tuning[3];
+        EXPECT_EQ(SendMessageA(program_->MainWindow(), WM_QUERYENDSESSION, 0, 0), TRUE);
     }
 }
 
