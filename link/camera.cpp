@@ -13,6 +13,11 @@ namespace {
 
 constexpr u32 kPowerGuardMs = 6500;
 constexpr u32 kStartMessageWaitMs = 1500;
+// The camera answers a packet within a few milliseconds; one that has not answered after this
+// long is not waited for (the GUI thread waits with it).
+constexpr u32 kAnswerWaitMs = 200;
+// More messages than a few packets can owe: a camera that keeps sending is not read for ever.
+constexpr u32 kMostLeftovers = 16;
 
 // Milliseconds until the power-on guard ends; 0 when it has ended or there was no power-on.
 u32 GuardLeft() {
@@ -21,27 +26,79 @@ u32 GuardLeft() {
     return since < kPowerGuardMs ? kPowerGuardMs - since : 0;
 }
 
-// One look for a camera message into CameraReplyTarget; *read tells whether one came.
-u32 PollCamera(bool* read) {
+// One look for a camera message into buffer; *read tells whether one came.
+u32 PollCamera(u8* buffer, bool* read) {
     *read = false;
     u8 flags = 0;
     if (!InnerExchangeOk(ReadMessageStatus(&flags))) return 1;
     if (!(flags & 0x02)) return 0;
-    if (!InnerExchangeOk(ReadCameraReply(CameraReplyTarget))) return LinkLostController;
+    if (!InnerExchangeOk(ReadCameraReply(buffer))) return LinkLostController;
     *read = true;
     return 0;
 }
 
-// Waits for the camera's network-change message. 1 when it came or, in the second phase,
-// when an unexpected message has been reported; 2 to go on to the second phase; 0 on failure.
+// Reads what the camera still sends for packets before the next one: their completions, and
+// errors that came too late for the packet they answer, which are shown here. 0, or 101 when
+// the link failed.
+u32 TakeLeftoverMessages() {
+    u8 leftover[kReplyBufferSize];
+    for (u32 i = 0; i < kMostLeftovers; ++i) {
+        bool read;
+        if (PollCamera(leftover, &read) != 0) return LinkLostController;
+        if (!read) return LinkOk;
+        if (IsCameraErrorMessage(leftover))
+            ReportCameraError(CameraMessageByte(leftover, 0), CameraMessageByte(leftover, 1),
+                              CameraMessageByte(leftover, 2));
+    }
+    return LinkOk;
+}
+
+// Waits a short while for the camera's answer to the packet just sent, into CameraReplyTarget;
+// a completion of an earlier command that comes first is passed over. *read tells whether the
+// answer came.
+u32 WaitForAnswer(bool* read) {
+    u32 start = TickNow();
+    for (;;) {
+        u32 r = PollCamera(CameraReplyTarget, read);
+        if (r != 0) return r;
+        if (*read && AnswersCameraPacket(CameraReplyTarget)) return 0;
+        *read = false;
+        if (TickDiff(TickNow(), start) > kAnswerWaitMs) return 0;
+    }
+}
+
+// A camera that was already running when it was switched on sends no network change, but it
+// answers the zoom position inquiry. 1 when it answered, 0 when it did not, 2 when the
+// controller did not take the packet.
+u32 AskWhetherCameraRuns() {
+    static const u8 inquiry[5] = {0x81, 0x09, 0x04, 0x47, 0xFF};
+    if (!LinkBegin()) return 2;
+    u32 result = ExchangeOnce(13, inquiry, sizeof inquiry, CameraReplyBuffer);
+    LinkEnd();
+    if (result != 0) return 2;
+    u32 start = TickNow();
+    for (;;) {
+        bool read;
+        if (PollCamera(CameraReplyBuffer, &read) != 0) return 2;
+        if (read && ClassifyCameraMessage(CameraReplyBuffer) != CameraMessageForeign) return 1;
+        if (TickDiff(TickNow(), start) > kAnswerWaitMs) return 0;
+    }
+}
+
+// Waits for the camera's network-change message, at least 1500 ms and until the camera has
+// had its 6.5 s from power-on to start. 1 when it came, when a camera already running
+// answered, or, in the second phase, when an unexpected message has been reported; 2 to go on
+// to the second phase; 0 on failure.
 u32 WaitForCameraStart(u32 timeoutCode, u32 foreignCode) {
     u32 start = TickNow();
     for (;;) {
         u8 flags = 0;
         if (!InnerExchangeOk(ReadMessageStatus(&flags))) return 0;
         if (!(flags & 0x02)) {
-            if (TickDiff(TickNow(), start) > kStartMessageWaitMs) {
-                ReportError(6, timeoutCode);
+            if (TickDiff(TickNow(), start) > kStartMessageWaitMs && GuardLeft() == 0) {
+                u32 runs = AskWhetherCameraRuns();
+                if (runs == 1) return 1;
+                if (runs == 0) ReportError(6, timeoutCode);
                 return 0;
             }
             continue;
@@ -74,10 +131,12 @@ u32 ReadCameraReply(u8* buffer) { return InnerExchange(15, nullptr, 0, buffer, 0
 
 u32 PollCameraReply() {
     bool read;
-    return PollCamera(&read);
+    return PollCamera(CameraReplyTarget, &read);
 }
 
 u32 SendCameraCommand(const u8* packet, u8 length, u32 noCompletion, u8* reply, u8* completion) {
+    // What waits now belongs to earlier packets and must not be read as this one's answer.
+    if (TakeLeftoverMessages() != LinkOk) return LinkLostController;
     if (!LinkBegin()) return LinkLostController;
     u32 result = ExchangeOnce(13, packet, length, reply);
     LinkEnd();
@@ -85,7 +144,7 @@ u32 SendCameraCommand(const u8* packet, u8 length, u32 noCompletion, u8* reply, 
 
     CameraReplyTarget = reply;
     bool read;
-    if (PollCamera(&read) != 0) return LinkCameraError;
+    if (WaitForAnswer(&read) != 0) return LinkCameraError;
     if (read && IsCameraErrorMessage(reply)) {
         ReportCameraError(CameraMessageByte(reply, 0), CameraMessageByte(reply, 1),
                           CameraMessageByte(reply, 2));
@@ -93,7 +152,7 @@ u32 SendCameraCommand(const u8* packet, u8 length, u32 noCompletion, u8* reply, 
     }
     if (noCompletion) return LinkOk;
     CameraReplyTarget = completion;
-    return PollCamera(&read) == 0 ? LinkOk : LinkCameraError;
+    return PollCamera(CameraReplyTarget, &read) == 0 ? LinkOk : LinkCameraError;
 }
 
 u32 SetCameraFocus(f32 position) { return SendPositionPacket(0x48, position, 5); }

@@ -131,6 +131,11 @@ bool IsCameraErrorMessage(const uint8_t* reply) {
     return reply[1] >= 2 && (reply[3] & 0xF0) == 0x60;
 }
 
+bool AnswersCameraPacket(const uint8_t* reply) {
+    if (reply[1] < 2 || reply[2] != 0x90) return true;
+    return (reply[3] & 0xF0) != 0x50 && reply[3] != 0x38;
+}
+
 uint8_t CameraMessageByte(const uint8_t* reply, uint32_t i) {
     return i < reply[1] ? reply[2 + i] : 0;
 }

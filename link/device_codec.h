@@ -53,5 +53,10 @@ CameraMessageKind ClassifyCameraMessage(const uint8_t* reply);
 // True when the stored message is a camera error (its second VISCA byte is 6y).
 bool IsCameraErrorMessage(const uint8_t* reply);
 
+// True when the stored message can be the camera's first answer to a command or broadcast
+// just sent (an acknowledgement, an error, a broadcast coming back): not a completion (90 5y),
+// which ends a command acknowledged before, nor a network change (90 38).
+bool AnswersCameraPacket(const uint8_t* reply);
+
 // VISCA byte i of a stored message, 0 past the bytes received.
 uint8_t CameraMessageByte(const uint8_t* reply, uint32_t i);

@@ -137,6 +137,11 @@ std::string Station::ControlLine(const std::string& raw, double now) {
         LogEvent("restart", "text", "station back to its start state", now);
         return "ok";
     }
+    if (c == "camera" && w.size() == 3) {
+        // Until a restart, which gives the camera the times it was launched with.
+        if (!camera_.timing.Set(w[1], w[2])) return "err camera start-ms|ack-ms|travel-ms MS (0-600000)";
+        return "ok";
+    }
     if (c == "drive" && w.size() == 3 && w[1] == "framing") {
         if (w[2] == "plain") stepper_.framing = StepperDrive::Framing::Plain;
         else if (w[2] == "leading") stepper_.framing = StepperDrive::Framing::Leading;
@@ -206,7 +211,7 @@ std::string Station::FaultCommand(const std::vector<std::string>& w, double now)
         return "ok";
     }
     if (k == "camera-silent" && w.size() == 2) {
-        return simple(camera_.silent, true, "camera sends no network change");
+        return simple(camera_.silent, true, "camera silent: no network change, no answers");
     }
 
     ReplyFault f{FaultKind::Drop, 1, -1, 0};

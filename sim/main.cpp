@@ -187,6 +187,13 @@ int main(int argc, char** argv) {
             std::string f = argv[++i];
             if (f != "plain" && f != "leading") return Usage("--drive-framing takes plain or leading");
             options.leadingLineEnd = f == "leading";
+        } else if (a.rfind("--camera-", 0) == 0 && more) {
+            if (!options.camera.Set(a.substr(9), argv[++i]))
+                return Usage("--camera-start-ms, --camera-ack-ms and --camera-travel-ms take 0-600000 ms");
+        } else if (a == "--reset-outputs" && more) {
+            std::string r = argv[++i];
+            if (r != "off" && r != "keep") return Usage("--reset-outputs takes off or keep");
+            options.resetKeepsOutputs = r == "keep";
         } else if (a == "--head" && more) {
             if (!sim::ParseNumber(argv[++i], options.head)) return Usage("--head takes inches");
         } else {

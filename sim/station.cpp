@@ -75,6 +75,7 @@ Station::Station(const Options& options)
     for (double& f : fixed_) f = NAN;
     for (int& f : forced_) f = -1;
     thermal_.timeScale = options.timeScale;
+    camera_.timing = options.camera;
     WireDevices();
 }
 
@@ -207,7 +208,7 @@ void Station::Advance(double now) {
 
 bool Station::Busy() const {
     if (stepper_.Moving() || !replies_.empty()) return true;
-    if (camera_.powered() && !camera_.started()) return true;
+    if ((camera_.powered() && !camera_.started()) || camera_.MessagesDue()) return true;
     for (const auto& [port, in] : inbox_) {
         if (!in.pending.empty()) return true;
     }
@@ -352,9 +353,11 @@ void Station::SetOutputs(const uint8_t* bytes, double now) {
 
 void Station::ResetController(double now) {
     running_ = false;
-    const uint8_t off[3] = {0, 0, 0};
-    SetOutputs(off, now);
-    std::memset(drive_.analog, 0, sizeof drive_.analog);
+    if (!options_.resetKeepsOutputs) {
+        const uint8_t off[3] = {0, 0, 0};
+        SetOutputs(off, now);
+        std::memset(drive_.analog, 0, sizeof drive_.analog);
+    }
     for (int i = 0; i < 5; ++i) {
         drive_.setPoint[i] = -300.0f;
         drive_.mode[i] = 1;

@@ -28,6 +28,10 @@ struct Options {
     // Seconds of heating and cooling a real second counts for (1 to 1000); only the thermal
     // model runs faster: the wire, the stepper and the camera keep real time.
     double timeScale = 1.0;
+    CameraTiming camera;
+    // A reset leaves the digital and analog outputs as they are (the camera keeps its power)
+    // instead of switching them all off.
+    bool resetKeepsOutputs = false;
 };
 
 class Station {

@@ -21,6 +21,11 @@ Options:
   --drive-framing plain|leading
                          stepper replies as typed back, or with CR LF before them
   --time-scale K         heat and cool K times faster than real time (1-1000; default 1)
+  --camera-start-ms MS   camera power-on to its network change (default 2000)
+  --camera-ack-ms MS     camera packet to its acknowledgement or error (default 5)
+  --camera-travel-ms MS  a zoom or focus drive across the whole range (default 1500)
+  --reset-outputs off|keep
+                         a reset switches every output off (default), or leaves them
   --help                 this text
 
 Control commands (reply: "ok [value]" or "err reason"):
@@ -28,6 +33,7 @@ Control commands (reply: "ok [value]" or "err reason"):
   safety open|closed                           head safety switch (input 5; open cuts the motor)
   safety cut on|off                            whether the open switch cuts the motor (default on)
   drive framing plain|leading                  how the stepper drive frames its replies
+  camera start-ms|ack-ms|travel-ms MS          the camera's times until a restart
   slide home|moving|out                        camera slide (inputs 4 and 3)
   input N 0|1, input N auto                    force a digital input's raw value (1-13)
   temp CH VALUE, temp CH auto                  fix raw analog channel CH (0-15); 1-5 in deg C
@@ -47,7 +53,7 @@ Control commands (reply: "ok [value]" or "err reason"):
   fault stuck-home open|closed|off             head home switch stuck
   fault drive-silent                           the stepper drive never answers
   fault camera-error EE                        the next camera packet answers 90 61 EE FF
-  fault camera-silent                          no network change after camera power-on
+  fault camera-silent                          the camera sends nothing (no network change)
   fault clear                                  end all faults (not a hang-up)
   program running|boot                         the controller's program state
   set hw HEX                                   the 32-byte hardware record

@@ -143,4 +143,19 @@ TEST(Visca, StartUpMessagesAndErrorsAreReadInsideTheirBytes) {
     EXPECT_EQ(CameraMessageByte(cut, 2), 0x00);
 }
 
+// A completion ends a command acknowledged earlier, so it never answers the packet just sent.
+TEST(Visca, WhatAnswersAPacketJustSent) {
+    struct { std::vector<uint8_t> visca; bool answers; } cases[] = {
+        {{0x90, 0x41, 0xFF}, true},  {{0x90, 0x62, 0x41, 0xFF}, true}, {{0x90, 0x60, 0x02, 0xFF}, true},
+        {{0x88, 0x30, 0x02, 0xFF}, true}, {{0x88, 0x01, 0x00, 0x01, 0xFF}, true}, {{0x90}, true},
+        {{0x90, 0x51, 0xFF}, false}, {{0x90, 0x52, 0xFF}, false}, {{0x90, 0x38, 0xFF}, false},
+    };
+    for (auto& c : cases) {
+        std::vector<uint8_t> stored = {0x06, static_cast<uint8_t>(c.visca.size())};
+        stored.insert(stored.end(), c.visca.begin(), c.visca.end());
+        stored.push_back(0);
+        EXPECT_EQ(AnswersCameraPacket(stored.data()), c.answers) << CameraMessageByte(stored.data(), 1) + 0;
+    }
+}
+
 }  // namespace

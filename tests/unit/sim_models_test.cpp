@@ -250,45 +250,163 @@ TEST(SimStepper, SlideCollisionHazard) {
     }
 }
 
-TEST(SimCamera, PowerOnStartAndCommandMessages) {
+const Bytes kAck = {0x06, 0x00, 0xFA};
+const Bytes kZoomTo2000 = {0x81, 0x01, 0x04, 0x47, 0x02, 0x00, 0x00, 0x00, 0xFF};
+const Bytes kZoomInquiry = {0x81, 0x09, 0x04, 0x47, 0xFF};
+
+bool CameraMessageWaits(SimRig& rig) { return (rig.Request(14)[2] & 2) != 0; }
+
+// Seconds from since until a camera message waits, looking as the program does (op 14); -1
+// when none came within the bound from now.
+double UntilCameraMessage(SimRig& rig, double bound, double since = -1.0) {
+    double from = rig.t;
+    if (since < 0) since = from;
+    while (rig.t - from < bound) {
+        double asked = rig.t;
+        if (CameraMessageWaits(rig)) return asked - since;
+        rig.Wait(0.001);
+    }
+    return -1.0;
+}
+
+// A message first found waiting by the look that followed its due time (looks are 6 ms apart).
+bool DueAt(double found, double due) { return found >= due - 1e-9 && found < due + 0.0065; }
+
+// Switches the camera on and takes its network change.
+void StartCamera(SimRig& rig) {
+    ASSERT_EQ(rig.Request(7, {0x00, 0x04, 0x00}), kAck);
+    ASSERT_GE(UntilCameraMessage(rig, rig.station.camera().timing.startSeconds + 0.1), 0.0);
+    ASSERT_EQ(rig.Request(15), SimRig::Reply({0x90, 0x38, 0xFF}));
+}
+
+TEST(SimCamera, PowerOnStartRegistersAndErrors) {
+    for (double startSeconds : {2.0, 5.0}) {
+        sim::Options o;
+        o.camera.startSeconds = startSeconds;
+        SimRig rig(o);
+        EXPECT_EQ(rig.Request(7, {0x00, 0x04, 0x00}), kAck);
+        // Packets before the start go unanswered.
+        rig.Request(13, kZoomInquiry);
+        double started = UntilCameraMessage(rig, 6.0);
+        EXPECT_NEAR(started, startSeconds, 0.02);
+        EXPECT_TRUE(CameraMessageWaits(rig));  // reading the status consumes nothing
+        EXPECT_EQ(rig.Request(15), SimRig::Reply({0x90, 0x38, 0xFF}));
+        EXPECT_FALSE(CameraMessageWaits(rig));
+    }
+
     SimRig rig;
-    auto cameraMessage = [&] { return rig.Request(15); };
-    EXPECT_EQ(rig.Request(7, {0x00, 0x04, 0x00}), (Bytes{0x06, 0x00, 0xFA}));
-    rig.Wait(1.0);
-    EXPECT_EQ(rig.Request(14)[2] & 2, 0);
-    rig.Wait(1.1);
-    EXPECT_EQ(rig.Request(14)[2] & 2, 2);
-    EXPECT_EQ(rig.Request(14)[2] & 2, 2);  // reading the status consumes nothing
-    EXPECT_EQ(cameraMessage(), SimRig::Reply({0x90, 0x38, 0xFF}));
-
-    EXPECT_EQ(rig.Request(13, {0x88, 0x30, 0x01, 0xFF}), (Bytes{0x06, 0x00, 0xFA}));
-    EXPECT_EQ(cameraMessage(), SimRig::Reply({0x88, 0x30, 0x02, 0xFF}));
-    EXPECT_EQ(cameraMessage(), (Bytes{0x06, 0x00, 0xFA}));
-
-    EXPECT_EQ(rig.Request(13, {0x81, 0x01, 0x04, 0x47, 0x01, 0x04, 0x00, 0x00, 0xFF}), (Bytes{0x06, 0x00, 0xFA}));
-    EXPECT_EQ(rig.Request(14)[2] & 2, 2);  // at once: the program looks only once
-    EXPECT_EQ(cameraMessage(), SimRig::Reply({0x90, 0x41, 0xFF}));
-    EXPECT_EQ(cameraMessage(), SimRig::Reply({0x90, 0x51, 0xFF}));
-    EXPECT_EQ(rig.station.camera().zoom, 5120);
-    rig.Request(13, {0x81, 0x01, 0x04, 0x48, 0x0C, 0x00, 0x00, 0x00, 0xFF});
+    StartCamera(rig);
+    auto answer = [&](const Bytes& packet) {
+        EXPECT_EQ(rig.Request(13, packet), kAck);
+        EXPECT_GE(UntilCameraMessage(rig, 0.1), 0.0);
+        return rig.Request(15);
+    };
+    EXPECT_EQ(answer({0x88, 0x30, 0x01, 0xFF}), SimRig::Reply({0x88, 0x30, 0x02, 0xFF}));
+    EXPECT_EQ(answer(kZoomTo2000), SimRig::Reply({0x90, 0x41, 0xFF}));
+    EXPECT_EQ(rig.station.camera().zoom, 0x2000);
+    EXPECT_EQ(answer({0x81, 0x01, 0x04, 0x48, 0x0C, 0x00, 0x00, 0x00, 0xFF}), SimRig::Reply({0x90, 0x41, 0xFF}));
     EXPECT_EQ(rig.station.camera().focus, 0xC000);
-
+    EXPECT_EQ(answer(kZoomInquiry), SimRig::Reply({0x90, 0x50, 0x02, 0x00, 0x00, 0x00, 0xFF}));
+    EXPECT_EQ(answer({0x81, 0x01, 0x04, 0x47, 0xFF, 0x00}), SimRig::Reply({0x90, 0x60, 0x02, 0xFF}));
     rig.Control("fault camera-error 41");
-    rig.Request(13, {0x81, 0x01, 0x04, 0x47, 0x01, 0x04, 0x00, 0x00, 0xFF});
-    rig.Request(15);
-    rig.Request(15);  // the ack and completion of the focus packet
-    EXPECT_EQ(cameraMessage(), SimRig::Reply({0x90, 0x61, 0x41, 0xFF}));
-    EXPECT_EQ(rig.Request(14)[2] & 2, 0);
+    EXPECT_EQ(answer(kZoomTo2000), SimRig::Reply({0x90, 0x61, 0x41, 0xFF}));
+    // IF_Clear drops what the camera still owed (the completions of the lens drives).
+    EXPECT_EQ(answer({0x88, 0x01, 0x00, 0x01, 0xFF}), SimRig::Reply({0x88, 0x01, 0x00, 0x01, 0xFF}));
+    rig.Wait(2.0);
+    EXPECT_FALSE(CameraMessageWaits(rig));
 
-    // Power off forgets the registers; the next start sends its network change again.
-    rig.Request(13, {0x81, 0x01, 0x04, 0x47, 0x01, 0x04, 0x00, 0x00, 0xFF});
+    // Power off forgets the registers; a silent camera sends nothing after its next start.
+    rig.Request(13, kZoomTo2000);
     rig.Request(7, {0x00, 0x00, 0x00});
-    EXPECT_EQ(rig.Request(14)[2] & 2, 0);
+    EXPECT_FALSE(CameraMessageWaits(rig));
     EXPECT_EQ(rig.station.camera().zoom, 0);
     rig.Control("fault camera-silent");
     rig.Request(7, {0x00, 0x04, 0x00});
     rig.Wait(3.0);
-    EXPECT_EQ(rig.Request(14)[2] & 2, 0);
+    rig.Request(13, kZoomInquiry);
+    rig.Request(13, kZoomTo2000);
+    rig.Wait(2.0);
+    EXPECT_FALSE(CameraMessageWaits(rig));
+    EXPECT_TRUE(rig.station.camera().started());
+}
+
+// A packet is acknowledged after the acknowledgement time, also while the lens still drives; a
+// zoom or focus completes after its share of a full travel, anything else a moment after its
+// acknowledgement; commands are carried out one after another, so completions come in order.
+TEST(SimCamera, AcknowledgesAtOnceAndCompletesAfterTheTravel) {
+    sim::Options o;
+    o.camera.ackSeconds = 0.020;
+    o.camera.travelSeconds = 1.0;
+    SimRig rig(o);
+    StartCamera(rig);
+    EXPECT_EQ(rig.Control("get camera"), "ok power=1 started=1 zoom=0 focus=0 messages=0");
+
+    // Zoom across half the range: acknowledged after 20 ms, completed half a second later.
+    double sent = rig.t;
+    rig.Request(13, kZoomTo2000);
+    EXPECT_PRED2(DueAt, UntilCameraMessage(rig, 0.5, sent), 0.020);
+    EXPECT_EQ(rig.Request(15), SimRig::Reply({0x90, 0x41, 0xFF}));
+    // A focus over a sixteenth of its range while the zoom drives: acknowledged at once ...
+    rig.Request(13, {0x81, 0x01, 0x04, 0x48, 0x00, 0x0B, 0x00, 0x00, 0xFF});
+    EXPECT_GE(UntilCameraMessage(rig, 0.1), 0.0);
+    EXPECT_EQ(rig.Request(15), SimRig::Reply({0x90, 0x41, 0xFF}));
+    // ... and completed after the zoom, a sixteenth of a travel later.
+    EXPECT_PRED2(DueAt, UntilCameraMessage(rig, 1.0, sent), 0.520);
+    EXPECT_EQ(rig.Request(15), SimRig::Reply({0x90, 0x51, 0xFF}));
+    EXPECT_PRED2(DueAt, UntilCameraMessage(rig, 0.5, sent), 0.520 + 0.0625);
+    EXPECT_EQ(rig.Request(15), SimRig::Reply({0x90, 0x51, 0xFF}));
+
+    // Anything else completes an acknowledgement time after its acknowledgement.
+    sent = rig.t;
+    rig.Request(13, {0x81, 0x01, 0x04, 0x38, 0x03, 0xFF});
+    EXPECT_GE(UntilCameraMessage(rig, 0.1), 0.0);
+    EXPECT_EQ(rig.Request(15), SimRig::Reply({0x90, 0x41, 0xFF}));
+    EXPECT_PRED2(DueAt, UntilCameraMessage(rig, 0.1, sent), 0.040);
+    EXPECT_EQ(rig.Request(15), SimRig::Reply({0x90, 0x51, 0xFF}));
+
+    // The control command sets the times until a restart: a quarter of a 4 s travel.
+    EXPECT_EQ(rig.Control("camera travel-ms 4000"), "ok");
+    EXPECT_EQ(rig.Control("camera ack-ms 100"), "ok");
+    sent = rig.t;
+    rig.Request(13, {0x81, 0x01, 0x04, 0x47, 0x01, 0x00, 0x00, 0x00, 0xFF});
+    EXPECT_PRED2(DueAt, UntilCameraMessage(rig, 0.5, sent), 0.100);
+    rig.Request(15);
+    EXPECT_PRED2(DueAt, UntilCameraMessage(rig, 1.5, sent), 0.100 + 4.0 / 4);
+    EXPECT_EQ(rig.Control("camera ack-ms -1").rfind("err", 0), 0u);
+    EXPECT_EQ(rig.Control("camera speed 1").rfind("err", 0), 0u);
+    ASSERT_EQ(rig.Control("restart"), "ok");
+    EXPECT_DOUBLE_EQ(rig.station.camera().timing.ackSeconds, 0.020);
+}
+
+// A reset switches every output off, which takes the camera's power, or leaves the outputs
+// as they are: the camera then runs on, sends no second network change and answers at once.
+TEST(SimCamera, AResetPowerCyclesTheCameraUnlessItKeepsTheOutputs) {
+    for (bool keep : {false, true}) {
+        sim::Options o;
+        o.resetKeepsOutputs = keep;
+        SimRig rig(o);
+        StartCamera(rig);
+        rig.Request(8, {1, 2, 3, 4, 5});
+        ASSERT_EQ(rig.Raw({0x03, 0x02, 0x82, 0x00, 0x79}), kAck);
+        EXPECT_EQ(rig.Request(12), kAck);
+        EXPECT_EQ(rig.Request(1), (Bytes{0x06, 0x01, 0x80, 0x79})) << keep;
+        EXPECT_EQ(rig.Control("get outputs"), keep ? "ok 00 04 00" : "ok 00 00 00");
+        EXPECT_EQ(rig.Control("get analog"), keep ? "ok 01 02 03 04 05" : "ok 00 00 00 00 00");
+        EXPECT_EQ(rig.Control("get loops").find("2:sp=-300.0,mode=1"), 3u);
+        EXPECT_EQ(rig.station.camera().powered(), keep);
+        rig.Request(7, {0x00, 0x04, 0x00});  // the program's power-on
+        rig.Request(13, kZoomInquiry);
+        double first = UntilCameraMessage(rig, 3.0);
+        if (keep) {
+            EXPECT_LT(first, 0.1);
+            EXPECT_EQ(rig.Request(15), SimRig::Reply({0x90, 0x50, 0x00, 0x00, 0x00, 0x00, 0xFF}));
+            rig.Wait(3.0);
+            EXPECT_FALSE(CameraMessageWaits(rig));
+        } else {
+            EXPECT_NEAR(first, 2.0, 0.02);
+            EXPECT_EQ(rig.Request(15), SimRig::Reply({0x90, 0x38, 0xFF}));
+        }
+    }
 }
 
 // Reads op 5 as a real station's voltages would read: the thermocouples back to degrees through
