@@ -28,6 +28,10 @@ struct Options {
     // Seconds of heating and cooling a real second counts for (1 to 1000); only the thermal
     // model runs faster: the wire, the stepper and the camera keep real time.
     double timeScale = 1.0;
+    // Degrees C that the thermocouples' cold ends sit below the cold-junction sensor's reading
+    // (channel 0): a thermocouple read without shifts reads about this much high. The default
+    // is what the default record's thermocouple shifts (-3.0) correct.
+    double tcOffset = 3.0;
 };
 
 class Station {
@@ -35,6 +39,7 @@ public:
     static constexpr double kByteSeconds = 10.0 / 19200.0;
     static constexpr double kResyncSeconds = 0.1;
     static constexpr double kMinTimeScale = 1.0, kMaxTimeScale = 1000.0;
+    static constexpr double kMaxTcOffset = 20.0;
 
     explicit Station(const Options& options);
 

@@ -21,6 +21,8 @@ Options:
   --drive-framing plain|leading
                          stepper replies as typed back, or with CR LF before them
   --time-scale K         heat and cool K times faster than real time (1-1000; default 1)
+  --tc-offset C          thermocouples read C degrees high without the record's shifts
+                         (-20 to 20; default 3, what the default shifts of -3.0 correct)
   --help                 this text
 
 Control commands (reply: "ok [value]" or "err reason"):
