@@ -29,9 +29,8 @@ struct Options {
     // model runs faster: the wire, the stepper and the camera keep real time.
     double timeScale = 1.0;
     // Degrees C that the thermocouples' cold ends sit below the cold-junction sensor's reading
-    // (channel 0): a thermocouple read without shifts reads about this much high. The default
-    // is what the default record's thermocouple shifts (-3.0) correct.
-    double tcOffset = 3.0;
+    // (channel 0): a thermocouple read without shifts reads about this much high.
+    double tcOffset = ThermalModel::kDefaultTcOffset;
 };
 
 class Station {

@@ -24,6 +24,9 @@ class ThermalModel {
 public:
     static constexpr double kAmbient = 24.0;
     static constexpr double kColdJunction = 24.0;
+    // How far the thermocouples' cold ends sit below the cold-junction sensor's reading unless
+    // told otherwise: the 3 C that the default record's thermocouple shifts (-3.0) correct.
+    static constexpr double kDefaultTcOffset = 3.0;
     // Heating: first-order towards the set point, no faster than the heater's power allows.
     static constexpr double kHeadSeconds = 3.0;
     static constexpr double kHeadRate = 4.0;         // degrees C a second
