@@ -602,7 +602,7 @@ TEST(SimThermal, ThermocouplesReadTheOffsetHighThatTheDefaultShiftsCorrect) {
         double high;  // how much above the model the reading comes
     } cases[] = {{sim::Options().tcOffset, -3.0, 0.0}, {sim::Options().tcOffset, 0.0, 3.0}, {0.0, 0.0, 0.0},
                  {0.0, -3.0, -3.0}};
-    EXPECT_EQ(sim::Options().tcOffset, 3.0);
+    EXPECT_EQ(sim::Options().tcOffset, 3.0);  // what the default record corrects
     for (const Case& c : cases) {
         for (double temp : {24.0, 100.0, 250.0, 450.0}) {
             sim::Options options;
