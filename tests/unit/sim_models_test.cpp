@@ -351,7 +351,7 @@ TEST(SimThermal, HeatersNeedAirAndThermocouplesConvertBack) {
     sp.insert(sp.end(), s.begin(), s.end());
     EXPECT_EQ(rig.Request(10, sp), (Bytes{0x06, 0x00, 0xFA}));
     rig.Wait(20.0);
-    EXPECT_NEAR(Readings(rig)[7], 24.0, 0.5);  // no air: the heater stays cold
+    EXPECT_NEAR(Readings(rig)[7], 24.0, 0.5);  // no air: the zone stays cold (its element does not)
 
     rig.Request(8, {0, 0, 255, 0, 0});
     rig.Wait(90.0);   // at most 4 C a second
