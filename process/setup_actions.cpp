@@ -26,6 +26,9 @@ u32 StartProfile(ProcessStep* step, const ProfileButtons& buttons, u32 setPrompt
     host->EnableControl(SetupControl::CancelButton, !running);
     host->FocusNextButton();
     if (!running) {
+        // A run that has ended, stopped or not, must not open the air valve when its bypass
+        // delay passes: the valve would stay open into the next run's heating.
+        host->KillAirValveTimer();
         ProfileStarted = 0;
         return 1;
     }

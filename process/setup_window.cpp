@@ -293,6 +293,7 @@ public:
     void ArmAirValveTimer() override {
         SetTimer(SetupWindow(), AirValveTimer, GetHardwareSettings()->GetBypassDelay(), nullptr);
     }
+    void KillAirValveTimer() override { KillTimer(SetupWindow(), AirValveTimer); }
     void WatchLift() override { SetTimer(SetupWindow(), LiftWatchTimer, 100, nullptr); }
 };
 

@@ -124,6 +124,7 @@ public:
     virtual u32 CheckVacuumLevel(f32 threshold, u32* enough) = 0;
     // Timer 3 with the bypass delay; when it fires the reflow-head air valve opens.
     virtual void ArmAirValveTimer() = 0;
+    virtual void KillAirValveTimer() = 0;
     // Watch the lift request until the head has made its step, then call LiftMade.
     virtual void WatchLift() = 0;
 };

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -183,6 +184,10 @@ int main(int argc, char** argv) {
             if (!sim::ParseNumber(argv[++i], options.timeScale) ||
                 !(options.timeScale >= sim::Station::kMinTimeScale && options.timeScale <= sim::Station::kMaxTimeScale))
                 return Usage("--time-scale takes a factor from 1 to 1000");
+        } else if (a == "--tc-offset" && more) {
+            if (!sim::ParseNumber(argv[++i], options.tcOffset) ||
+                !(std::fabs(options.tcOffset) <= sim::Station::kMaxTcOffset))
+                return Usage("--tc-offset takes degrees C from -20 to 20");
         } else if (a == "--drive-framing" && more) {
             std::string f = argv[++i];
             if (f != "plain" && f != "leading") return Usage("--drive-framing takes plain or leading");

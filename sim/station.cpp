@@ -84,6 +84,7 @@ void Station::WireDevices() {
     stepper_.onMotion = [this](const char* what, const std::string& text, double at) {
         LogEventText("move", what, text, at);
     };
+    thermal_.onOverheat = [this](const std::string& text, double at) { LogEventText("hazard", "overheat", text, at); };
 }
 
 void Station::UpdateMotorPower(double now) {
@@ -128,7 +129,7 @@ std::array<uint8_t, 4> Station::InputBytes() const {
     raw[9] = up_;
     raw[10] = down_;
     raw[12] = next_;
-    raw[13] = !drive_.overTemperature;
+    raw[13] = !drive_.overTemperature && !thermal_.Overheated();
     std::array<uint8_t, 4> b = {0, 0, 0, 0};
     for (int i = 1; i <= 13; ++i) {
         bool v = forced_[i] >= 0 ? forced_[i] == 1 : raw[i];
@@ -374,7 +375,9 @@ Station::Result Station::AnalogReply(double now) {
     std::string meaning = Format("analog: cj %.2f", v[0]);
     for (int ch = 1; ch <= 5; ++ch) {
         meaning += Format(", tc%d %.2f C", ch, v[ch]);
-        v[ch] = static_cast<float>(TypeKReadingMillivolts(v[ch], v[0]));
+        // The thermocouples' cold ends sit tcOffset below what the cold-junction sensor reads:
+        // the offset that a station's thermocouple shifts correct.
+        v[ch] = static_cast<float>(TypeKReadingMillivolts(v[ch], v[0] - options_.tcOffset));
     }
     meaning += Format(", head %.2f, large %.2f, small %.2f, overtemp %.2f, vacuum %.1f", v[7], v[6],
                       v[11], v[8], v[9]);

@@ -32,6 +32,9 @@ struct Options {
     // A reset leaves the digital and analog outputs as they are (the camera keeps its power)
     // instead of switching them all off.
     bool resetKeepsOutputs = false;
+    // Degrees C that the thermocouples' cold ends sit below the cold-junction sensor's reading
+    // (channel 0): a thermocouple read without shifts reads about this much high.
+    double tcOffset = ThermalModel::kDefaultTcOffset;
 };
 
 class Station {
@@ -39,6 +42,7 @@ public:
     static constexpr double kByteSeconds = 10.0 / 19200.0;
     static constexpr double kResyncSeconds = 0.1;
     static constexpr double kMinTimeScale = 1.0, kMaxTimeScale = 1000.0;
+    static constexpr double kMaxTcOffset = 20.0;
 
     explicit Station(const Options& options);
 

@@ -26,6 +26,8 @@ Options:
   --camera-travel-ms MS  a zoom or focus drive across the whole range (default 1500)
   --reset-outputs off|keep
                          a reset switches every output off (default), or leaves them
+  --tc-offset C          thermocouples read C degrees high without the record's shifts
+                         (-20 to 20; default 3, what the default shifts of -3.0 correct)
   --help                 this text
 
 Control commands (reply: "ok [value]" or "err reason"):

@@ -13,3 +13,8 @@ set_tests_properties(e2e_run_profile PROPERTIES ENVIRONMENT TORVIK_WINE_DESKTOP=
 e2e_scenario(e2e_run_exit SOURCES ${CMAKE_SOURCE_DIR}/tests/e2e/e2e_run_exit_test.cpp)
 target_link_libraries(e2e_run_exit PRIVATE torvik_e2e_run_support)
 set_tests_properties(e2e_run_exit PROPERTIES ENVIRONMENT TORVIK_WINE_DESKTOP=1280x1024)
+# A station whose record gives the heaters no air: they overheat on purpose.
+e2e_scenario(e2e_run_overheat SOURCES ${CMAKE_SOURCE_DIR}/tests/e2e/e2e_run_overheat_test.cpp
+             SIM_ARGS --expect-hazard overheat)
+target_link_libraries(e2e_run_overheat PRIVATE torvik_e2e_run_support)
+set_tests_properties(e2e_run_overheat PROPERTIES ENVIRONMENT TORVIK_WINE_DESKTOP=1280x1024)

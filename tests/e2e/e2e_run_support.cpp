@@ -134,6 +134,15 @@ bool RunScenario::StartToHomeScreen(const std::function<bool()>& prepare) {
     }
     if (prepare && !prepare()) return false;
     if (!SimOk(SimCommand("restart"))) return false;
+    if (!hardware_.empty()) {
+        std::string hex;
+        char b[3];
+        for (u8 v : hardware_) {
+            std::snprintf(b, sizeof b, "%02X", v);
+            hex += b;
+        }
+        if (!WriteSetting("Hardware", hardware_.data(), 32) || !SimOk(SimCommand("set hw " + hex))) return false;
+    }
     UiBox box;
     if (!program_.Start() || !program_.WaitForStartupEnd(180000, &box) || box.Handle) {
         ADD_FAILURE() << "start-up: " << box.Caption << ": " << box.Text;

@@ -58,6 +58,9 @@ public:
     bool StartToHomeScreen(const std::function<bool()>& prepare = {});
     // Makes the file the process Process Run opens, and presses Process Run.
     bool OpenRun(const std::string& path, unsigned promptDelaySeconds = 60);
+    // The station's tuning record for the start that follows, in the settings and in the
+    // controller (whose copy the program takes); without it the simulator's default.
+    void UseHardwareRecord(const u8 (&record)[32]) { hardware_.assign(record, record + 32); }
 
     HWND Main();
     HWND Run();
@@ -92,6 +95,7 @@ public:
 private:
     std::string name_;
     std::string mark_;
+    std::vector<u8> hardware_;
     TorvikProgram program_;
 };
 

@@ -122,4 +122,76 @@ TEST(SetupManual, TheManualPageDrivesTheTubeVacuumAndProfileAndFinishCloses) {
     EXPECT_TRUE(s.Checked(SetupTubeLock));
 }
 
+// The station's default record with a bypass delay of 5 s, so that a run can be stopped after
+// Cooling has started and before the reflow head's air valve opens.
+const u8 kBypassDelayed[32] = {0, 0, 0, 5, 0, 0, 100, 100, 100, 100, 100, 100, 0, 0, 0, 0,
+                               0, 0, 100, 0, 0, 0, 0, 0xE2, 0xE2, 0xE2, 0xE2, 0xE2, 0, 0, 0, 0};
+
+size_t RequestsOf(const std::string& mark, int op) {
+    size_t n = 0;
+    for (const TranscriptLine& l : FramesOf(TranscriptSince(mark), "in")) n += l.Op == op;
+    return n;
+}
+
+bool AirValveOpenedSince(const std::string& mark) {
+    for (const TranscriptLine& l : FramesOf(TranscriptSince(mark), "in")) {
+        unsigned b[3] = {};
+        if (l.Op == 7 && std::sscanf(l.Meaning.c_str(), "write digital outputs %x %x %x", &b[0], &b[1], &b[2]) == 3 &&
+            (b[0] & 0x20))
+            return true;
+    }
+    return false;
+}
+
+// A run stopped in Cooling before its bypass delay has passed: the air valve stays shut, also
+// when the delay has passed and while the next run heats the head (through its heater, not
+// around it).
+TEST(SetupManual, ARunStoppedInCoolingLeavesTheAirValveShutForTheNextRun) {
+    SetupScenario s("setup_manual_bypass");
+    s.UseHardwareRecord(kBypassDelayed);
+    ASSERT_TRUE(s.StartSetup(1));
+    OpenManualPage(s);
+    SimCommand("mark manual run");
+    ASSERT_TRUE(s.Push(SetupManualStart));
+    ASSERT_TRUE(WaitUntil([&] { return WindowText(s.SetupControl(SetupManualStart)) == "Stop"; }, 10000));
+    // Cycle Advance through the four heating zones: each zone change sends its set points.
+    ASSERT_TRUE(WaitUntil([] { return RequestsOf("manual run", 10) > 0; }, 15000));
+    for (int zone = 0; zone < 4; ++zone) {
+        const size_t before = RequestsOf("manual run", 10);
+        ASSERT_TRUE(s.Push(SetupManualCycleAdvance)) << "zone " << zone;
+        ASSERT_TRUE(WaitUntil([&] { return RequestsOf("manual run", 10) > before; }, 10000)) << "zone " << zone;
+    }
+    // Cooling has started (the heaters went off); Stop at once.
+    ASSERT_TRUE(WaitUntil(
+        [] {
+            for (const TranscriptLine& l : FramesOf(TranscriptSince("manual run"), "in"))
+                if (l.Op == 10 && l.Meaning == "set point: loop 3 -300.0") return true;
+            return false;
+        },
+        10000));
+    SimCommand("mark cooling");
+    ASSERT_TRUE(s.Push(SetupManualStart));
+    ASSERT_TRUE(WaitUntil([&] { return WindowText(s.SetupControl(SetupManualStart)) == "Start"; }, 15000));
+    // Past the bypass delay the valve is still shut.
+    EXPECT_FALSE(WaitUntil([] { return AirValveOpenedSince("cooling"); }, 8000)) << "the air valve opened after the run";
+    // The next run heats the head with its air through the heater.
+    SimCommand("mark next run");
+    ASSERT_TRUE(s.Push(SetupManualStart));
+    ASSERT_TRUE(WaitUntil(
+        [] {
+            for (const TranscriptLine& l : FramesOf(TranscriptSince("next run"), "in"))
+                if (l.Op == 10 && l.Meaning.rfind("set point: loop 3 ", 0) == 0 && l.Meaning != "set point: loop 3 -300.0")
+                    return true;
+            return false;
+        },
+        15000));
+    const std::string outputs = SimCommand("get outputs");
+    unsigned b0 = 0xFF;
+    ASSERT_EQ(std::sscanf(outputs.c_str(), "ok %x", &b0), 1) << outputs;
+    EXPECT_EQ(b0 & 0x20, 0u) << outputs;
+    EXPECT_FALSE(AirValveOpenedSince("cooling"));
+    ASSERT_TRUE(s.Push(SetupManualStart));
+    ASSERT_TRUE(WaitUntil([&] { return WindowText(s.SetupControl(SetupManualStart)) == "Start"; }, 15000));
+}
+
 }  // namespace

@@ -122,21 +122,28 @@ TEST_F(TestPanel, InputsAndReadingsFollowTheStationLive) {
     };
     const ChannelCase channels[] = {{1205, 7, "1200", "Error"},      {1205, 7, "251.5", "      251.50"},
                                     {1204, 6, "1000", "Error"},      {1240, 11, "99.25", "       99.25"},
-                                    {1207, 9, "1500", "     1500.00"}, {1201, 1, "180", "      180.00"}};
+                                    {1207, 9, "1500", "     1500.00"},
+                                    // Without the record's shifts a thermocouple reads the
+                                    // station's cold-junction offset (3 C) high.
+                                    {1201, 1, "180", "      183.00"}};
     for (const ChannelCase& c : channels) {
         ASSERT_TRUE(SimOk(SimCommand("temp " + std::to_string(c.Channel) + " " + c.Value)));
         std::string shown;
-        // A thermocouple travels as millivolts beside the cold junction, whose model drifts: its
-        // reading comes back within a few hundredths of a degree.
+        // A thermocouple travels as millivolts beside the cold junction: its reading comes back
+        // within the table's tolerance, and the offset is a little less than 3 C at 180 C.
         const bool thermocouple = c.Channel >= 1 && c.Channel <= 5;
         auto matches = [&] {
             shown = WindowText(GetDlgItem(page, c.Edit));
             if (!thermocouple) return shown == c.Shown;
-            return shown.size() == std::strlen(c.Shown) && std::abs(atof(shown.c_str()) - atof(c.Value)) < 0.1;
+            return shown.size() == std::strlen(c.Shown) && std::abs(atof(shown.c_str()) - atof(c.Shown)) < 0.15;
         };
         EXPECT_TRUE(WaitUntil(matches, 5000)) << "channel " << c.Channel << " at " << c.Value << " shows '" << shown << "'";
         ASSERT_TRUE(SimOk(SimCommand("temp " + std::to_string(c.Channel) + " auto")));
     }
+    // The RTD inputs with no sensor on them read as open ones: "Error"; "Vfl" shows its 0.
+    for (int edit : {1238, 1239, 1241, 1242})
+        EXPECT_TRUE(TextBecomes(page, edit, "Error")) << edit << ": '" << WindowText(GetDlgItem(page, edit)) << "'";
+    EXPECT_EQ(WindowText(GetDlgItem(page, 1243)), "        0.00");
     // The poll keeps counting while another page is shown.
     const int before = atoi(WindowText(GetDlgItem(page, 1174)).c_str());
     ASSERT_NE(ShowSheetPage(sheet, 0), nullptr);

@@ -196,7 +196,12 @@ public:
         *enough = VacuumEnough;
         return VacuumRead;
     }
-    void ArmAirValveTimer() override { Log.push_back("timer3"); }
+    u32 AirValveTimerArmed = 0;
+    void ArmAirValveTimer() override {
+        AirValveTimerArmed = 1;
+        Log.push_back("timer3");
+    }
+    void KillAirValveTimer() override { AirValveTimerArmed = 0; }
     void WatchLift() override { Log.push_back("watchlift"); }
 
     static std::string Index(const ProcessStep* step) {

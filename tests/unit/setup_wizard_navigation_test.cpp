@@ -296,6 +296,37 @@ TEST(SetupWalk, ProfileStartsOncePerVisit) {
     EXPECT_EQ(std::count(w.host.Log.begin(), w.host.Log.end(), "startrun 13"), 2);
 }
 
+// The air valve opens a bypass delay into Cooling; a run that ends before that, by Stop or by
+// its cooling, must not leave the timer to open it afterwards, on the profile pages and on the
+// Manual page alike.
+TEST(SetupLift, TheAirValveTimerEndsWithTheRun) {
+    struct Case {
+        u32 type;
+        u32 before;   // the record before the profile's page
+        u32 profile;
+    } cases[] = {{ProcessRemoval, 12, 13}, {ProcessManual, 0, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        Walk w(c.type);
+        w.host.Head = 7.0f;
+        w.At(c.before);
+        w.Next();
+        ASSERT_EQ(w.Record(), static_cast<i32>(c.profile));
+        w.Step(c.profile).LiftMethod = 2;   // the tweezers: no vacuum to wait for
+        SetupWizardState.ProfileRunning = 1;   // Start
+        w.Event(SetupControlEvent);
+        w.host.Running = &w.Step(c.profile);
+        StartLiftMethod();   // Cooling starts
+        ASSERT_EQ(w.host.AirValveTimerArmed, 1u);
+        // A radio or a finished jog while the run goes on leaves it armed.
+        w.Event(SetupControlEvent);
+        EXPECT_EQ(w.host.AirValveTimerArmed, 1u);
+        SetupWizardState.ProfileRunning = 0;   // Stop, or the run's end
+        w.Event(SetupControlEvent);
+        EXPECT_EQ(w.host.AirValveTimerArmed, 0u);
+    }
+}
+
 TEST(SetupWalk, ManualPageDoesNotReplayACommandFromBefore) {
     Walk w(ProcessManual);
     w.host.Head = 7.0f;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <utility>
 
+#include "link/type_k.h"
 #include "sim/type_k.h"
 #include "sim_rig.h"
 
@@ -409,18 +410,46 @@ TEST(SimCamera, AResetPowerCyclesTheCameraUnlessItKeepsTheOutputs) {
     }
 }
 
-// Reads op 5 as a real station's voltages would read: the thermocouples back to degrees through
-// the reference functions, with the cold junction's own voltage added.
-std::vector<double> Readings(SimRig& rig) {
+// The 16 values of an op 5 reply as sent: thermocouples 1-5 in millivolts.
+std::vector<float> AnalogValues(SimRig& rig) {
     Bytes r = rig.Request(5);
     EXPECT_EQ(r.size(), 68u);
+    if (r.size() != 68u) return std::vector<float>(16, NAN);
     EXPECT_EQ(r[2], 16);
-    std::vector<double> v(16);
-    float f[16];
-    std::memcpy(f, &r[3], sizeof f);
-    for (int ch = 0; ch < 16; ++ch) v[ch] = f[ch];
-    for (int ch = 1; ch <= 5; ++ch) v[ch] = sim::TypeKCelsius(f[ch] + sim::TypeKMillivolts(f[0]));
+    std::vector<float> f(16);
+    std::memcpy(f.data(), &r[3], 64);
+    return f;
+}
+
+// Reads op 5 as a real station's voltages would read: the thermocouples back to degrees through
+// the reference functions, with the voltage of their cold ends added (the default offset below
+// the cold-junction sensor's reading).
+std::vector<double> Readings(SimRig& rig) {
+    std::vector<float> f = AnalogValues(rig);
+    std::vector<double> v(f.begin(), f.end());
+    const double coldEnd = f[0] - sim::Options().tcOffset;
+    for (int ch = 1; ch <= 5; ++ch) v[ch] = sim::TypeKCelsius(f[ch] + sim::TypeKMillivolts(coldEnd));
     return v;
+}
+
+Bytes F32(float x) {
+    Bytes b(4);
+    std::memcpy(b.data(), &x, 4);
+    return b;
+}
+
+void SetPoint(SimRig& rig, uint8_t loop, float value) {
+    Bytes sp = {loop};
+    Bytes v = F32(value);
+    sp.insert(sp.end(), v.begin(), v.end());
+    EXPECT_EQ(rig.Request(10, sp), (Bytes{0x06, 0x00, 0xFA}));
+}
+
+std::vector<std::string> Overheats(const SimRig& rig) {
+    std::vector<std::string> found;
+    for (const std::string& l : rig.transcript)
+        if (l.find("\"event\":\"hazard\",\"what\":\"overheat\"") != std::string::npos) found.push_back(l);
+    return found;
 }
 
 TEST(SimThermal, HeatersNeedAirAndThermocouplesConvertBack) {
@@ -440,7 +469,7 @@ TEST(SimThermal, HeatersNeedAirAndThermocouplesConvertBack) {
     sp.insert(sp.end(), s.begin(), s.end());
     EXPECT_EQ(rig.Request(10, sp), (Bytes{0x06, 0x00, 0xFA}));
     rig.Wait(20.0);
-    EXPECT_NEAR(Readings(rig)[7], 24.0, 0.5);  // no air: the heater stays cold
+    EXPECT_NEAR(Readings(rig)[7], 24.0, 0.5);  // no air: the zone stays cold (its element does not)
 
     rig.Request(8, {0, 0, 255, 0, 0});
     rig.Wait(90.0);   // at most 4 C a second
@@ -580,6 +609,144 @@ TEST(SimThermal, TimeScaleSpeedsUpOnlyTheThermalModel) {
     EXPECT_TRUE(logged);
     for (const char* bad : {"time-scale 0", "time-scale 0.5", "time-scale 1001", "time-scale x", "time-scale"})
         EXPECT_EQ(switched.Control(bad).rfind("err", 0), 0u) << bad;
+}
+
+// A heater driven without air through it: its element gets hot, and after a grace that a
+// program's order of commands (a set point a moment before its blower) never uses up, the
+// over-temperature sensor trips the Overheat input and the transcript names the hazard.
+TEST(SimThermal, AHeaterWithoutAirOrWithTheBypassOpenOverheats) {
+    struct Case {
+        const char* name;
+        uint8_t loop;
+        float setPoint;
+        uint8_t mode;
+        Bytes analog;
+        Bytes outputs;
+        const char* hazard;  // nullptr: none
+    } cases[] = {
+        {"head without air", 3, 200, 1, {0, 0, 0, 0, 0}, {0, 0, 0},
+         "reflow head heater (loop 3) overheated at set point 200.0: too little air: blower 0 of 255, 0 nitrogen valves open"},
+        {"head at 10 % less a step", 3, 200, 1, {0, 0, 25, 0, 0}, {0, 0, 0}, "too little air: blower 25 of 255"},
+        {"head at 10 %", 3, 200, 1, {0, 0, 26, 0, 0}, {0, 0, 0}, nullptr},
+        {"head in nitrogen", 3, 200, 1, {0, 0, 0, 0, 0}, {0, 0x08, 0}, nullptr},
+        {"head with the bypass open", 3, 200, 1, {0, 0, 255, 0, 0}, {0x20, 0, 0},
+         "(loop 3) overheated at set point 200.0: the bypass valve AV3 open"},
+        {"bypass open in nitrogen", 3, 200, 1, {0, 0, 0, 0, 0}, {0x20, 0x38, 0}, "the bypass valve AV3 open"},
+        {"bypass open, set point 0", 3, 0, 1, {0, 0, 0, 0, 0}, {0x20, 0, 0}, nullptr},
+        {"bypass open, head off", 3, -300, 1, {0, 0, 0, 0, 0}, {0x20, 0, 0}, nullptr},
+        {"head in mode 0", 3, 200, 0, {0, 0, 0, 0, 0}, {0, 0, 0}, nullptr},
+        {"large preheater without air", 2, 200, 1, {0, 0, 255, 0, 255}, {0, 0x38, 0},
+         "large preheater heater (loop 2) overheated at set point 200.0: too little air: blower 0 of 255"},
+        {"small preheater without air", 4, 150, 1, {0, 0, 255, 255, 10}, {0, 0, 0},
+         "small preheater heater (loop 4) overheated at set point 150.0: too little air: blower 10 of 255"},
+        {"small preheater with air", 4, 150, 1, {0, 0, 0, 0, 26}, {0, 0, 0}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimRig rig;
+        rig.Request(7, c.outputs);
+        rig.Request(8, c.analog);
+        Bytes tuning = {c.loop, c.mode};
+        for (int i = 0; i < 8; ++i) tuning.push_back(0);
+        rig.Request(9, tuning);
+        SetPoint(rig, c.loop, c.setPoint);
+        // Well inside the grace nothing has happened yet.
+        rig.Wait(10.0);
+        EXPECT_EQ(rig.Input(13), 1);
+        EXPECT_TRUE(Overheats(rig).empty());
+        rig.Wait(20.0);
+        const std::vector<std::string> found = Overheats(rig);
+        const double sensor = Readings(rig)[8];
+        if (!c.hazard) {
+            EXPECT_TRUE(found.empty()) << found[0];
+            EXPECT_EQ(rig.Input(13), 1);
+            EXPECT_LT(sensor, 100.0);
+            continue;
+        }
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_NE(found[0].find(c.hazard), std::string::npos) << found[0];
+        EXPECT_EQ(rig.Input(13), 0);
+        EXPECT_GT(sensor, sim::ThermalModel::kAmbient + sim::ThermalModel::kElementTrip);
+        rig.Wait(60.0);
+        EXPECT_EQ(Overheats(rig).size(), 1u) << "one event for one overheating";
+    }
+}
+
+// The ordinary order of a program's commands: a set point sent some seconds before its blower
+// is no hazard; the trip clears once the element has cooled, and a second starving is a second
+// hazard. Accelerated time shortens the grace in real time with everything else.
+TEST(SimThermal, TheOverheatTripHasAGraceAndClearsWhenTheElementHasCooled) {
+    for (double scale : {1.0, 25.0}) {
+        SCOPED_TRACE(scale);
+        sim::Options options;
+        options.timeScale = scale;
+        SimRig rig(options);
+        SetPoint(rig, 2, 250);
+        rig.Wait(15.0 / scale);
+        rig.Request(8, {0, 0, 0, 255, 0});
+        rig.Wait(60.0 / scale);
+        EXPECT_TRUE(Overheats(rig).empty());
+        EXPECT_EQ(rig.Input(13), 1);
+
+        rig.Request(8, {0, 0, 0, 0, 0});
+        double t0 = rig.t;
+        while (rig.Input(13) == 1 && rig.t - t0 < 60.0 / scale) rig.Wait(0.1 / scale);
+        EXPECT_NEAR((rig.t - t0) * scale, sim::ThermalModel::kElementTrip / sim::ThermalModel::kElementRise, 1.0);
+        ASSERT_EQ(Overheats(rig).size(), 1u);
+        // Heater off: the element cools in still air, and the input comes back.
+        SetPoint(rig, 2, -300);
+        t0 = rig.t;
+        while (rig.Input(13) == 0 && rig.t - t0 < 300.0 / scale) rig.Wait(0.1 / scale);
+        EXPECT_EQ(rig.Input(13), 1);
+        EXPECT_GT((rig.t - t0) * scale, 20.0);
+        EXPECT_LT(Readings(rig)[8], sim::ThermalModel::kAmbient + sim::ThermalModel::kElementReset);
+        SetPoint(rig, 2, 250);
+        rig.Wait(40.0 / scale);
+        EXPECT_EQ(Overheats(rig).size(), 2u);
+        EXPECT_EQ(rig.Input(13), 0);
+        // A restart gives a cold station.
+        EXPECT_EQ(rig.Control("restart"), "ok");
+        EXPECT_EQ(rig.Input(13), 1);
+    }
+}
+
+// Thermocouples read through the program's own conversion: with the default shifts (-3.0) they
+// read the model's temperature, without them (as the Test page reads) the offset high; an offset
+// of 0 reads exact without shifts. A fixed channel travels the same way.
+TEST(SimThermal, ThermocouplesReadTheOffsetHighThatTheDefaultShiftsCorrect) {
+    struct Case {
+        double offset;
+        double shift;
+        double high;  // how much above the model the reading comes
+    } cases[] = {{sim::Options().tcOffset, -3.0, 0.0}, {sim::Options().tcOffset, 0.0, 3.0}, {0.0, 0.0, 0.0},
+                 {0.0, -3.0, -3.0}};
+    EXPECT_EQ(sim::Options().tcOffset, 3.0);  // what the default record corrects
+    for (const Case& c : cases) {
+        for (double temp : {24.0, 100.0, 250.0, 450.0}) {
+            sim::Options options;
+            options.tcOffset = c.offset;
+            SimRig rig(options);
+            rig.Control("temp 3 " + std::to_string(temp));
+            std::vector<float> f = AnalogValues(rig);
+            const float cj = static_cast<float>(f[0] + c.shift);
+            // The program's table and its straight-line cold junction, good to about 0.1 C here;
+            // 3 C at the cold end is a little less at the hot end, where the wire is steeper.
+            const double read = typek::ThermocoupleKToCelsius(cj, f[3]);
+            EXPECT_NEAR(read, temp + c.high, c.high != 0 ? 0.3 : 0.15)
+                << "offset " << c.offset << " shift " << c.shift << " at " << temp;
+        }
+    }
+}
+
+// Analog inputs with nothing on them: the RTD inputs 12 to 15 read as an open sensor, far above
+// any temperature, channel 10 (no RTD) reads 0.
+TEST(SimThermal, UnconnectedRtdInputsReadOpen) {
+    SimRig rig;
+    std::vector<double> v = Readings(rig);
+    for (int ch = 12; ch <= 15; ++ch) EXPECT_GE(v[ch], 1000.0) << ch;
+    EXPECT_EQ(v[10], 0.0);
+    EXPECT_LT(v[8], 100.0);
+    EXPECT_LT(v[11], 100.0);
 }
 
 TEST(SimThermal, VacuumNeedsPumpClosedValvesAndComponent) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "link/type_k.h"
+#include "sim/thermal.h"
 #include "sim/type_k.h"
 #include "tests/win/link_fixture.h"
 
@@ -154,13 +155,22 @@ TEST_F(CommandTest, TemperaturesConvertWithTheShiftsAndRawOnesWithout) {
     TemperatureState.TcShifts[0] = 5.0f;
     TemperatureState.CjOffset = 1.0f;
 
+    // What the station sends: the voltages of a real thermocouple pair at 200 and 100 C whose
+    // cold ends sit the station's offset below the 25 C its cold-junction sensor reads.
+    const double coldEnds = 25.0 - sim::ThermalModel::kDefaultTcOffset;
+    f32 mv1 = static_cast<f32>(sim::TypeKReadingMillivolts(200.0, coldEnds));
+    f32 mv2 = static_cast<f32>(sim::TypeKReadingMillivolts(100.0, coldEnds));
+
     f32 raw[17];
     raw[16] = -1234.0f;
     ASSERT_EQ(ReadRawTemperatures(0, raw), 0u);
     EXPECT_EQ(raw[16], -1234.0f);  // 16 values, no more
     EXPECT_FLOAT_EQ(raw[0], 25.0f);
-    EXPECT_NEAR(raw[1], 200.0f, 0.1f);  // the table's own tolerance
-    EXPECT_NEAR(raw[2], 100.0f, 0.1f);
+    // No shifts: the cold-junction sensor's 25 C, and the offset shows (a little less than 3 C
+    // at the hot end, where the wire is steeper; the table's own tolerance is 0.1).
+    EXPECT_FLOAT_EQ(raw[1], static_cast<f32>(typek::ThermocoupleKToCelsius(25.0f, mv1)));
+    EXPECT_NEAR(raw[1], 203.0f, 0.15f);
+    EXPECT_NEAR(raw[2], 103.0f, 0.15f);
     EXPECT_FLOAT_EQ(raw[6], 150.0f);
 
     f32 readings[16];
@@ -168,10 +178,6 @@ TEST_F(CommandTest, TemperaturesConvertWithTheShiftsAndRawOnesWithout) {
     ASSERT_EQ(ReadTemperatures(0, readings), 0u);
     EXPECT_EQ(readings[15], -1234.0f);  // 15 values
     // TC1 with 25 + 5 + 1 as its cold junction, TC2 with 25 + 0 + 1.
-    // What the station sent: the voltages of a real thermocouple pair at 200 and 100 C over a
-    // 25 C cold junction.
-    f32 mv1 = static_cast<f32>(sim::TypeKReadingMillivolts(200.0, 25.0));
-    f32 mv2 = static_cast<f32>(sim::TypeKReadingMillivolts(100.0, 25.0));
     EXPECT_FLOAT_EQ(readings[0], static_cast<f32>(typek::ThermocoupleKToCelsius(31.0f, mv1)));
     EXPECT_FLOAT_EQ(readings[1], static_cast<f32>(typek::ThermocoupleKToCelsius(26.0f, mv2)));
     EXPECT_GT(readings[0], 205.0f);

@@ -14,6 +14,8 @@ endfunction()
 torvik_profile_win_test(profile_run_tests
   SOURCES ${_profile_win}/profile_run_test.cpp ${_profile_win}/profile_fixture.cpp ${_profile_win}/link_fixture.cpp
   TIMEOUT 600)
+# The station's thermocouple voltages, to know what the program reads from them.
+target_sources(profile_run_tests PRIVATE ${CMAKE_SOURCE_DIR}/sim/type_k.cpp)
 
 # The window alone, with no station and no box watcher (it would press the file dialogs).
 torvik_win_test(profile_window_tests

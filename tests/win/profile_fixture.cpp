@@ -65,6 +65,9 @@ void ProfileTest::SetUp() {
     HardwareSettingsObject* hw = GetHardwareSettings();
     hw->ApplyHardwareDefaults();
     hw->SetBlowerDelay(0);
+    // The thermocouple shifts as the loop download takes them from the record at start-up.
+    for (int tc = 1; tc <= 5; ++tc) TemperatureState.TcShifts[tc - 1] = hw->GetTcShift(tc);
+    TemperatureState.CjOffset = hw->GetCjShift();
     ReflowCorrector.Load();
     SmallPreheatCorrector.Load();
     LargePreheatCorrector.Load();

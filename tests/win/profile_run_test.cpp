@@ -7,6 +7,9 @@
 #include <cstdlib>
 
 #include "link/hardware_record.h"
+#include "link/type_k.h"
+#include "sim/thermal.h"
+#include "sim/type_k.h"
 #include "tests/win/profile_fixture.h"
 
 namespace {
@@ -286,7 +289,15 @@ TEST_F(ProfileTest, CalibrationModesCorrectFromTc3) {
         ExpectStationLeftOff();
 
         std::vector<std::string> sent = corrected();
-        f32 error = c.target - 30.0f, integral = 0;
+        // TC3 as the program reads it: the station's voltage over its cold ends, converted with
+        // the record's shift.
+        const double coldJunction = sim::ThermalModel::kColdJunction;
+        const f32 mv = static_cast<f32>(
+            sim::TypeKReadingMillivolts(30.0, coldJunction - sim::ThermalModel::kDefaultTcOffset));
+        const f32 tc3 = static_cast<f32>(typek::ThermocoupleKToCelsius(
+            static_cast<f32>(coldJunction + TemperatureState.TcShifts[2] + TemperatureState.CjOffset), mv));
+        ASSERT_NEAR(tc3, 30.0f, 0.1f);
+        f32 error = c.target - tc3, integral = 0;
         for (int k = 0; k < 2; ++k) {
             integral += c.gainI * error;
             f32 expected = static_cast<f32>(c.stored) + c.target + c.gainP * error + integral;
