@@ -78,9 +78,11 @@ std::string Station::ControlLine(const std::string& raw, double now) {
         long ch = 0;
         double v = 0;
         if (!ParseInt(w[1], 10, ch) || ch < 0 || ch > 15) return "err temp channel 0..15";
-        if (w[2] == "auto") fixed_[ch] = NAN;
-        else if (ParseNumber(w[2], v)) fixed_[ch] = v;
-        else return "err temp CH VALUE|auto";
+        bool nan = w[2] == "nan";
+        if (w[2] == "auto" || nan) fixed_[ch] = NAN;
+        else if (ParseNumber(w[2], v) && !std::isnan(v)) fixed_[ch] = v;
+        else return "err temp CH VALUE|nan|auto";
+        notANumber_[ch] = nan;
         return "ok";
     }
     if (c == "heater" && w.size() == 4 && w[2] == "limit") {
@@ -275,7 +277,7 @@ std::string Station::GetCommand(const std::vector<std::string>& w, double now) {
     if (k == "temps") {
         std::string s = "ok";
         for (int ch = 0; ch < 16; ++ch) {
-            s += Format(" %.2f", std::isnan(fixed_[ch]) ? thermal_.Channel(ch) : fixed_[ch]);
+            s += Format(" %.2f", notANumber_[ch] ? NAN : std::isnan(fixed_[ch]) ? thermal_.Channel(ch) : fixed_[ch]);
         }
         return s;
     }

@@ -339,6 +339,19 @@ TEST(SimThermal, HeatersNeedAirAndThermocouplesConvertBack) {
     // A thermocouple fixed by the control command comes back as that temperature.
     rig.Control("temp 2 123.45");
     EXPECT_NEAR(Readings(rig)[2], 123.45, 0.06);
+    // A sensor that reads no number: the wire carries a NaN, for a thermocouple its millivolts.
+    auto onWire = [&](int ch) {
+        Bytes r = rig.Request(5);
+        float f = 0;
+        if (r.size() == 68u) std::memcpy(&f, &r[3 + 4 * ch], sizeof f);
+        return f;
+    };
+    for (int ch : {3, 7}) {
+        EXPECT_EQ(rig.Control("temp " + std::to_string(ch) + " nan"), "ok");
+        EXPECT_TRUE(std::isnan(onWire(ch))) << ch;
+        EXPECT_EQ(rig.Control("temp " + std::to_string(ch) + " auto"), "ok");
+        EXPECT_FALSE(std::isnan(onWire(ch))) << ch;
+    }
 
     rig.Request(10, {3, 0x00, 0x00, 0x96, 0xC3});  // -300: heater off
     rig.Wait(30.0);
