@@ -190,6 +190,7 @@ u32 FinishHoming(u32 pauseMs) {
     // The new zero is declared only once the head stands there.
     if (!StepAndWait(-0.05f, &counter)) return 0;
     if (!InnerExchangeOk(SendStepperCommand("POS=0.0"))) return 0;
+    LinkState.DriveCountsFromHome.store(1);
     return MoveReflowHead(4, 0.0f) == 0 ? 1 : 0;
 }
 
@@ -265,7 +266,16 @@ u32 ReadPosition(f32* position, u32 look) {
     // The drive's second reply carries the position.
     u32 r = AwaitStepperReply(kStepperReplyBoundMs, look);
     if (r != 1) return LinkLostController;
-    *position = ParseStepperPosition(StepperReplyBuffer + 2, StepperReplyBuffer[1]);
+    // A reply without a number, or one that puts the head off its travel, is not where the
+    // head stands: every move after it would be computed from it. The drive's reply is not
+    // what the line asked for, as with an echo that does not match.
+    f32 read = 0.0f;
+    if (!ParseStepperPosition(StepperReplyBuffer + 2, StepperReplyBuffer[1], &read) ||
+        (LinkState.DriveCountsFromHome.load() && !PositionWithinTravel(read))) {
+        ReportError(2, 16);
+        return LinkLostController;
+    }
+    *position = read;
     return LinkOk;
 }
 
@@ -370,6 +380,8 @@ u32 IsReflowHeadAt(f32 height) {
 }
 
 u32 HomeReflowHead() {
+    // Until this homing declares a new zero the drive counts from wherever it stood.
+    LinkState.DriveCountsFromHome.store(0);
     if (!InitStepper()) return 0;
     u32 home = 1;
     if (ReadDigitalInput(1, &home) != LinkOk) return 0;

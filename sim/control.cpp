@@ -139,6 +139,17 @@ std::string Station::ControlLine(const std::string& raw, double now) {
         LogEvent("restart", "text", "station back to its start state", now);
         return "ok";
     }
+    if (c == "drive" && w.size() >= 2 && w[1] == "position") {
+        if (w.size() == 3 && w[2] == "auto") {
+            stepper_.positionText.reset();
+        } else {
+            // The text as typed after the word, spaces within it kept.
+            size_t at = line.find("position") + 8;
+            while (at < line.size() && line[at] == ' ') ++at;
+            stepper_.positionText = line.substr(at);
+        }
+        return "ok";
+    }
     if (c == "drive" && w.size() == 3 && w[1] == "framing") {
         if (w[2] == "plain") stepper_.framing = StepperDrive::Framing::Plain;
         else if (w[2] == "leading") stepper_.framing = StepperDrive::Framing::Leading;

@@ -212,6 +212,19 @@ TEST(SimStepper, LeadingLineEndFraming) {
     EXPECT_EQ(switched.Control("drive framing sideways").rfind("err", 0), 0u);
 }
 
+// A drive made to answer its position with a given text: every read until "auto" gets it.
+TEST(SimStepper, PositionRepliesOfAGivenText) {
+    SimRig rig;
+    ASSERT_EQ(rig.Control("drive position no position here"), "ok");
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(rig.StepperLine("PRINT POS;"), "PRINT POS;\r\n");
+        EXPECT_EQ(rig.NextStepperReply(), "no position here\r\n");
+    }
+    ASSERT_EQ(rig.Control("drive position auto"), "ok");
+    EXPECT_EQ(rig.StepperLine("PRINT POS;"), "PRINT POS;\r\n");
+    EXPECT_EQ(rig.NextStepperReply(), "0.000000\r\n");
+}
+
 // The head driven down into the camera slide while it is away from home is a collision: the
 // transcript says so, unless the move is stopped in the time a program's interlock needs. Above
 // 2.25 in of the program's count the head clears the slide.

@@ -1,6 +1,8 @@
 // Stepper lines against the simulated drive: their texts on the wire, the reply hand-off
 // through the tick thread, position read-back, the speed, the wait's bound and a fatal report
 // raised on the tick thread.
+#include <cmath>
+
 #include "tests/win/devices_fixture.h"
 
 namespace {
@@ -76,6 +78,44 @@ TEST_F(StepperTest, PositionComesFromTheSecondReply) {
     EXPECT_EQ(HeadValue("moving"), 0.0);
     EXPECT_NEAR(HeadValue("counter"), 1.5, 1e-6);
     ExpectNoBox();
+}
+
+// A position reply that is no position: without a number it is not home, and once the drive
+// counts from home a number off the head's travel is no place the head can stand. Either is
+// the drive's fault: nothing is kept of it and nothing moves after it. Before the first homing
+// the drive counts from wherever it started, and any number is its count.
+TEST_F(StepperTest, APositionReplyThatIsNoPositionIsAStepperFault) {
+    struct {
+        const char* reply;
+        u32 countsFromHome;
+        f32 kept;   // the position taken; NAN: the fault
+    } cases[] = {
+        {"abc", 1, NAN},       {"abc", 0, NAN},         {"", 1, NAN},
+        {"9.500000", 1, NAN},  {"-0.200000", 1, NAN},   {"1e9", 1, NAN},
+        {"7.850000", 1, 7.85f}, {"-0.050000", 1, -0.05f}, {"-3.250000", 0, -3.25f},
+    };
+    for (auto& c : cases) {
+        SetUp();
+        LinkState.DriveCountsFromHome.store(c.countsFromHome);
+        LinkState.HeadPosition = 2.0f;
+        ASSERT_TRUE(SimOk(SimCommand(std::string("drive position ") + c.reply))) << c.reply;
+        const u32 stop = MoveReflowHead(4, 0.0f);
+        if (!std::isnan(c.kept)) {
+            EXPECT_EQ(stop, 0u) << c.reply;
+            EXPECT_FLOAT_EQ(LinkState.HeadPosition, c.kept) << c.reply;
+            ExpectNoBox();
+            continue;
+        }
+        EXPECT_EQ(stop, 101u) << c.reply;
+        EXPECT_FLOAT_EQ(LinkState.HeadPosition, 2.0f) << c.reply;
+        // The next move is not computed from the reply: it is not made at all.
+        const size_t sent = StepperLines().size();
+        EXPECT_EQ(MoveReflowHead(3, 5.0f), 108u) << c.reply;
+        EXPECT_EQ(StepperLines().size(), sent) << c.reply;
+        ExpectFatalClose(CommsText(16));
+        ReopenPort();
+    }
+    SimCommand("drive position auto");
 }
 
 // The end of a move is waited for by the drive's counter, not by the echo that comes when the
