@@ -7,6 +7,12 @@
 // The head's travel below home, inches.
 constexpr float kHeadTravel = 7.8f;
 
+// The head stands at a height when the drive's count lies within this of it, both ends in.
+constexpr float kAtHeightTolerance = 0.002f;
+constexpr bool CountAtHeight(float count, float height) {
+    return height - kAtHeightTolerance <= count && count <= height + kAtHeightTolerance;
+}
+
 // True when the reply text (n bytes, not terminated) holds the line (without its CR) from the
 // first place where the line's first character appears. The echo must lie wholly inside the
 // n bytes received.

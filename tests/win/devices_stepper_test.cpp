@@ -143,6 +143,27 @@ TEST_F(StepperTest, WaitingForTheEndOfAMove) {
     ExpectNoBox();
 }
 
+// A move down that is waited for stops where the end-of-travel switch closes, short of where
+// the count put its end (the head stands lower than the count says), and fails.
+TEST_F(StepperTest, AMoveDownThatIsWaitedForStopsAtTheEndOfTravel) {
+    ASSERT_TRUE(SimOk(SimCommand("set head 7.4")));
+    ASSERT_EQ(SendStepperCommand("POS=6.4"), 1u);
+    LinkState.HeadPosition = 6.4f;
+    SimCommand("mark move down");
+    ASSERT_EQ(MoveReflowHead(3, 7.8f), 0u);
+    EXPECT_EQ(WaitForHeadAt(7.8f, 1.4f), 108u);
+    std::vector<TranscriptLine> motions;
+    for (const TranscriptLine& l : TranscriptSince("move down"))
+        if (l.Event == "move" && l.What != "start") motions.push_back(l);
+    ASSERT_EQ(motions.size(), 1u);
+    EXPECT_EQ(motions[0].What, "stop");
+    EXPECT_EQ(motions[0].Text.rfind("SSTP ", 0), 0u) << motions[0].Text;
+    EXPECT_GE(HeadValue("height"), 7.74);
+    EXPECT_LT(HeadValue("height"), 7.95);
+    EXPECT_FLOAT_EQ(LinkState.HeadPosition, static_cast<f32>(HeadValue("counter")));
+    ExpectNoBox();
+}
+
 TEST_F(StepperTest, IsReflowHeadAtIncludesBothBounds) {
     struct { f32 position; u32 at; } cases[] = {{1.998f, 1}, {2.002f, 1}, {2.0f, 1}, {2.0025f, 0}, {1.9975f, 0}};
     for (auto& c : cases) {
