@@ -97,8 +97,9 @@ std::string Station::ControlLine(const std::string& raw, double now) {
     if (c == "vacuum" && w.size() == 2) {
         double v = 0;
         if (w[1] == "auto") fixed_[9] = NAN;
-        else if (ParseNumber(w[1], v)) fixed_[9] = v;
+        else if (ParseNumber(w[1], v) && !std::isnan(v)) fixed_[9] = v;
         else return "err vacuum VALUE|auto";
+        notANumber_[9] = false;
         return "ok";
     }
     if (c == "component" && w.size() == 2) {
