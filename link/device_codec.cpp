@@ -24,7 +24,7 @@ bool StepperEchoMatches(const char* line, const uint8_t* text, uint32_t n) {
     return false;
 }
 
-float ParseStepperPosition(const uint8_t* text, uint32_t n) {
+bool ParseStepperPosition(const uint8_t* text, uint32_t n, float* position) {
     uint32_t i = 0;
     // A drive may put a line end before the number.
     while (i < n && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n' ||
@@ -36,15 +36,17 @@ float ParseStepperPosition(const uint8_t* text, uint32_t n) {
         ++i;
     }
     double value = 0.0;
-    while (i < n && IsDigit(text[i])) value = value * 10.0 + (text[i++] - '0');
+    bool digits = false;
+    for (; i < n && IsDigit(text[i]); digits = true) value = value * 10.0 + (text[i++] - '0');
     if (i < n && text[i] == '.') {
         ++i;
         double scale = 0.1;
-        while (i < n && IsDigit(text[i])) {
+        for (; i < n && IsDigit(text[i]); digits = true) {
             value += (text[i++] - '0') * scale;
             scale /= 10.0;
         }
     }
+    if (!digits) return false;
     if (i + 1 < n && (text[i] == 'e' || text[i] == 'E')) {
         uint32_t j = i + 1;
         int expSign = 1;
@@ -57,7 +59,8 @@ float ParseStepperPosition(const uint8_t* text, uint32_t n) {
         }
         if (any) value *= std::pow(10.0, expSign * exponent);
     }
-    return static_cast<float>(sign * value);
+    *position = static_cast<float>(sign * value);
+    return true;
 }
 
 uint32_t EstimateMoveTimeMs(float d, float vm) {

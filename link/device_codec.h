@@ -7,15 +7,29 @@
 // The head's travel below home, inches.
 constexpr float kHeadTravel = 7.8f;
 
+// The head stands at a height when the drive's count lies within this of it, both ends in.
+constexpr float kAtHeightTolerance = 0.002f;
+constexpr bool CountAtHeight(float count, float height) {
+    return height - kAtHeightTolerance <= count && count <= height + kAtHeightTolerance;
+}
+
 // True when the reply text (n bytes, not terminated) holds the line (without its CR) from the
 // first place where the line's first character appears. The echo must lie wholly inside the
 // n bytes received.
 bool StepperEchoMatches(const char* line, const uint8_t* text, uint32_t n);
 
 // The decimal number at the start of the n bytes (leading white space, line ends included,
-// skipped; the number ends at the first byte that cannot continue it). 0.0 when none starts
-// there.
-float ParseStepperPosition(const uint8_t* text, uint32_t n);
+// skipped; the number ends at the first byte that cannot continue it) into *position. False,
+// with *position untouched, when no digit starts there: such a reply says nothing of where
+// the head stands.
+bool ParseStepperPosition(const uint8_t* text, uint32_t n, float* position);
+
+// Where a position read may put the head, once the drive counts from home: its travel, with
+// room for a stop's run-out and the homing's last steps. A read outside says the drive's count
+// is wrong.
+constexpr float kPositionReadLow = -0.05f;
+constexpr float kPositionReadHigh = kHeadTravel + 0.05f;
+constexpr bool PositionWithinTravel(float p) { return p >= kPositionReadLow && p <= kPositionReadHigh; }
 
 // Milliseconds a relative move of d inches takes at maximum speed vm and acceleration 20.
 uint32_t EstimateMoveTimeMs(float d, float vm);

@@ -41,8 +41,9 @@ void WatchMove(MoveWatch* watch, f32 target, f32 distance);
 // One look, for a caller that must not be held by the move (the motion service): before its
 // time nothing is read; after it, the position (in *position unless it is null).
 u32 LookAtMove(const MoveWatch& watch, f32* position);
-// Waits for the end of a move: 0; 108 when it is late (not reported: the caller knows what
-// failed); 101 when the link failed.
+// Waits for the end of a move of distance inches (positive down, negative up): 0; 108 when it
+// is late, or when a move down met the end-of-travel switch and was stopped there (not
+// reported: the caller knows what failed); 101 when the link failed.
 u32 WaitForHeadAt(f32 target, f32 distance);
 u32 HomeReflowHead();
 u32 RehomeReflowHead();

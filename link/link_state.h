@@ -22,6 +22,10 @@ struct LinkStateRecord {
     // Written by whichever thread drives the stepper (the GUI thread, the step and motion
     // threads), read by the others.
     std::atomic<f32> HeadPosition;      // inches from home
+    // 1 once a homing has made the drive count from home: from then on a position read outside
+    // the head's travel is a fault of the drive's count. 0 before the first homing and while a
+    // full homing looks for home, when the drive counts from wherever it started.
+    std::atomic<u32> DriveCountsFromHome;
     std::atomic<f32> StepperSpeed;
     std::atomic<u32> MoveTimeEstimate;
 };

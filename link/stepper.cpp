@@ -17,13 +17,14 @@ constexpr f32 kSlewHomeSpeed = 1.2f;
 constexpr u32 kSlewHomeLimitMs = 90000;
 constexpr f32 kCoarseStep = 0.005f;
 constexpr f32 kFineStep = 1.0f / 2048.0f;
-constexpr f32 kAtHeightTolerance = 0.002f;
 constexpr f32 kSlowestSpeed = 0.15f;
 // Time beyond what a move needs before it counts as not arriving: a slow or busy link, a
 // drive that ramps differently.
 constexpr u32 kArrivalMarginMs = 2000;
 // A little beyond a stop's run-out or a short move, so the first look usually finds it ended.
 constexpr u32 kRunOutMarginMs = 10;
+// How often a move down that is waited for looks at the end-of-travel switch.
+constexpr u32 kEndOfTravelLookMs = 100;
 
 // A line waits for its reply: the tick thread takes one look soon after it is sent, besides
 // its own 100 ms, since the drive answers as soon as it takes a line. Lines look early only
@@ -190,6 +191,7 @@ u32 FinishHoming(u32 pauseMs) {
     // The new zero is declared only once the head stands there.
     if (!StepAndWait(-0.05f, &counter)) return 0;
     if (!InnerExchangeOk(SendStepperCommand("POS=0.0"))) return 0;
+    LinkState.DriveCountsFromHome.store(1);
     return MoveReflowHead(4, 0.0f) == 0 ? 1 : 0;
 }
 
@@ -265,7 +267,16 @@ u32 ReadPosition(f32* position, u32 look) {
     // The drive's second reply carries the position.
     u32 r = AwaitStepperReply(kStepperReplyBoundMs, look);
     if (r != 1) return LinkLostController;
-    *position = ParseStepperPosition(StepperReplyBuffer + 2, StepperReplyBuffer[1]);
+    // A reply without a number, or one that puts the head off its travel, is not where the
+    // head stands: every move after it would be computed from it. The drive's reply is not
+    // what the line asked for, as with an echo that does not match.
+    f32 read = 0.0f;
+    if (!ParseStepperPosition(StepperReplyBuffer + 2, StepperReplyBuffer[1], &read) ||
+        (LinkState.DriveCountsFromHome.load() && !PositionWithinTravel(read))) {
+        ReportError(2, 16);
+        return LinkLostController;
+    }
+    *position = read;
     return LinkOk;
 }
 
@@ -320,7 +331,7 @@ u32 MoveReflowHead(u32 mode, f32 value) {
             if (!InnerExchangeOk(MoveStepperRelative(0, position))) return LinkStepperMoveFailed;
             LinkState.HeadPosition = 0.0f;
             // The switch is read where the move ends, not where the drive took the line.
-            u32 r = WaitForHeadAt(0.0f, position);
+            u32 r = WaitForHeadAt(0.0f, -position);
             if (r == LinkStepperMoveFailed) {
                 ReportError(5, 1);
                 return r;
@@ -363,13 +374,12 @@ u32 MoveReflowHead(u32 mode, f32 value) {
 u32 ReadStepperPosition(f32* position) { return ReadPosition(position, LookInWizard); }
 
 u32 IsReflowHeadAt(f32 height) {
-    f32 low = height - kAtHeightTolerance;
-    f32 high = height + kAtHeightTolerance;
-    f32 p = LinkState.HeadPosition;
-    return low <= p && p <= high ? 1 : 0;
+    return CountAtHeight(LinkState.HeadPosition, height) ? 1 : 0;
 }
 
 u32 HomeReflowHead() {
+    // Until this homing declares a new zero the drive counts from wherever it stood.
+    LinkState.DriveCountsFromHome.store(0);
     if (!InitStepper()) return 0;
     u32 home = 1;
     if (ReadDigitalInput(1, &home) != LinkOk) return 0;
@@ -417,7 +427,7 @@ u32 LookAt(const MoveWatch& watch, u32 look, f32* position) {
     f32 at = 0.0f;
     if (ReadPosition(&at, look) != LinkOk) return MoveLinkLost;
     if (position) *position = at;
-    if (watch.Target - kAtHeightTolerance <= at && at <= watch.Target + kAtHeightTolerance) return MoveArrived;
+    if (CountAtHeight(at, watch.Target)) return MoveArrived;
     return elapsed > 2 * watch.NeedMs + kArrivalMarginMs ? MoveLate : MoveRunning;
 }
 
@@ -428,7 +438,23 @@ u32 LookAtMove(const MoveWatch& watch, f32* position) { return LookAt(watch, Loo
 u32 WaitForHeadAt(f32 target, f32 distance) {
     MoveWatch watch;
     WatchMove(&watch, target, distance);
-    PauseServingSends(watch.NeedMs + kRunOutMarginMs);
+    if (distance > 0.0f) {
+        // A move down stops where the end-of-travel switch closes, wherever the count put its
+        // end: one look at the switch every tick while the move runs.
+        for (;;) {
+            const u32 elapsed = GetTickCount() - watch.Start;
+            if (elapsed + kEndOfTravelLookMs >= watch.NeedMs) break;
+            PauseServingSends(kEndOfTravelLookMs);
+            u32 home = 1, eot = 1;
+            if (ReadHeadSwitches(&home, &eot) != LinkOk) return LinkLostController;
+            if (eot == 0) {
+                MoveReflowHead(4, 0.0f);
+                return LinkStepperMoveFailed;
+            }
+        }
+    }
+    const u32 elapsed = GetTickCount() - watch.Start;
+    PauseServingSends((elapsed < watch.NeedMs ? watch.NeedMs - elapsed : 0) + kRunOutMarginMs);
     for (;;) {
         switch (LookAt(watch, LookAtOnce, nullptr)) {
         case MoveArrived: return LinkOk;

@@ -63,6 +63,8 @@ void DebugTime(const char* format, u32* last) {
 
 // The action thread's own state.
 u32 MoveUnderWay;
+u32 MoveDown;          // the move under way goes down, away from home, to MoveEnd
+f32 MoveEnd;
 u32 MoveStart;
 u32 SlewDirection;
 u32 MoveSerial;        // the request that started the move under way
@@ -77,6 +79,7 @@ struct JogStep {
     u32 Serial;       // the request that made it
     u32 MadeFor;      // the request whose one step (codes 5 to 8) has been made
     MoveWatch Move;
+    u32 Down;         // a step down, away from home
     u32 Slow;         // made at the slow speed: the normal speed follows its end
     u32 PauseUntil;   // no new step before this tick count
 };
@@ -153,10 +156,19 @@ f32 WithinTravel(f32 h) {
     return h > kHeadTravel ? kHeadTravel : h;
 }
 
+// A move to height would go down while the end-of-travel switch says the head is at the end.
+bool DownPastEndOfTravel(const Pass& p, f32 height) {
+    return WithinTravel(height) > LinkState.HeadPosition && p.In[InEndOfTravel] == 0;
+}
+
 void Start(Pass& p, f32 height) {
-    u32 r = MoveReflowHead(3, WithinTravel(height));
+    const f32 to = WithinTravel(height);
+    const u32 down = to > LinkState.HeadPosition ? 1 : 0;
+    u32 r = MoveReflowHead(3, to);
     if (r != LinkOk) Done(p, r, 1);
     MoveUnderWay = 1;
+    MoveDown = down;
+    MoveEnd = to;
     MoveSerial = p.Serial;
     MoveStart = GetTickCount();
 }
@@ -250,7 +262,7 @@ void HoldToTarget(Pass& p) {
     bool byTime = p.Code == 9 || p.Code == 12;
     bool held = Held(p);
     bool slideAway = interlock && p.In[InCameraHome] == 1;
-    if (held && !MoveUnderWay && !slideAway) {
+    if (held && !MoveUnderWay && !slideAway && !DownPastEndOfTravel(p, p.Target)) {
         Start(p, p.Target);
     } else if (MoveUnderWay && (!held || slideAway)) {
         StopOnRelease(p, false);
@@ -268,7 +280,8 @@ void Coarse(Pass& p, f32 downTarget) {
         if (!Speed(p, kSlowSpeed)) return;
         SlowMoveUnderWay = 1;
         Start(p, 0.0f);
-    } else if (p.In[InDown] == 1 && !MoveUnderWay && (p.Code != 4 || LinkState.HeadPosition < 7.06f)) {
+    } else if (p.In[InDown] == 1 && !MoveUnderWay && (p.Code != 4 || LinkState.HeadPosition < 7.06f) &&
+               !DownPastEndOfTravel(p, downTarget)) {
         if (!Speed(p, kSlowSpeed)) return;
         SlowMoveUnderWay = 1;
         Start(p, downTarget);
@@ -281,7 +294,7 @@ void Manual(Pass& p) {
     bool slideHome = p.In[InCameraHome] == 0;
     if (p.In[InUp] == 1 && !MoveUnderWay && slideHome) {
         Start(p, 0.0f);
-    } else if (p.In[InDown] == 1 && !MoveUnderWay && slideHome) {
+    } else if (p.In[InDown] == 1 && !MoveUnderWay && slideHome && !DownPastEndOfTravel(p, 6.5f)) {
         Start(p, 6.5f);
     } else if (MoveUnderWay && (!Held(p) || !slideHome)) {
         Stop(p, 1);
@@ -329,6 +342,7 @@ void StartStep(Pass& p, u32 mode, f32 d, bool slow) {
     Jog.UnderWay = 1;
     Jog.Serial = p.Serial;
     WatchMove(&Jog.Move, LinkState.HeadPosition, LinkState.HeadPosition - from);
+    Jog.Down = mode == 1 ? 1 : 0;
     Jog.Slow = slow ? 1 : 0;
 }
 
@@ -407,6 +421,27 @@ void StopOrphanedMove(u32 code, u32 serial) {
     ForgetMotion(false);
 }
 
+// The end-of-travel switch closed under a move or step down: unless the drive's count stands at
+// the move's end (a move to the end of the travel ends where the switch closes), the head stops
+// where it is. The move was computed from the count of where the head stood, and the switch says
+// it is at the end whatever that count said. The request goes on; no move down starts while the
+// switch reads so. A slew down stops on the switch by itself.
+bool StoppedAtEndOfTravel(Pass& p) {
+    if (!p.Fresh || p.In[InEndOfTravel] != 0) return false;
+    const bool move = MoveUnderWay && MoveDown, step = Jog.UnderWay && Jog.Down;
+    if (!move && !step) return false;
+    f32 at = 0.0f;
+    if (ReadStepperPosition(&at) != LinkOk) return true;   // reported; the link is lost
+    if (CountAtHeight(at, move ? MoveEnd : Jog.Move.Target)) {
+        MoveDown = 0;
+        Jog.Down = 0;
+        return false;
+    }
+    Stop(p, FinishedFlag(p.Code));
+    ForgetMotion(false);
+    return true;
+}
+
 void ActionPass() {
     Pass p = {};
     p.Serial = RunWizardState.MotionRequestSerial.load();
@@ -435,6 +470,7 @@ void ActionPass() {
     if (!Read(p)) return;
     if (SafetyTripped(p)) return;
     if (ServeSafetyReturn(p)) return;
+    if (StoppedAtEndOfTravel(p)) return;
     RunHandler(p);
     SafetyTripped(p);
 }

@@ -1,7 +1,10 @@
 // Process file bytes: parsing with the version tails and repairs, and building version 2.
 #include "process/process_file_format.h"
 
+#include <cmath>
 #include <cstring>
+
+#include "profile/profile_model.h"
 
 size_t ProcessFileSize(u32 version) {
     switch (version) {
@@ -39,6 +42,21 @@ static void TerminateTexts(ProcessRecord* p) {
     }
 }
 
+f32 SetpointWithinRange(f32 value, f32 maximum) {
+    if (std::isnan(value) || value <= HeaterOffSetpoint) return HeaterOffSetpoint;
+    return value > maximum ? maximum : value;
+}
+
+// Zones 0-4 run on the station; the closing slot is never sent and stays as the file has it.
+static void KeepSetpointsInRange(ProcessRecord* p) {
+    for (ProcessStep& s : p->StepTable)
+        for (u32 zone = 0; zone < ClosingZone; zone++) {
+            ZoneSetpointPair& sp = s.ZoneSetpoint[zone];
+            sp.HeadSetpoint = SetpointWithinRange(sp.HeadSetpoint, HeadSetpointMax);
+            sp.PreheatSetpoint = SetpointWithinRange(sp.PreheatSetpoint, PreheatSetpointMax);
+        }
+}
+
 void RepairProfileStep(ProcessStep* steps, u32 preheaterType) {
     i32 index = FindProfileStep(steps);
     if (index < 0) return;
@@ -51,13 +69,15 @@ void RepairProfileStep(ProcessStep* steps, u32 preheaterType) {
     }
 }
 
-// One u32 of the tail at offset, or fallback when the file ends before it.
-static bool TailWord(const u8* data, size_t size, size_t offset, u32 fallback, u32* out) {
+// One u32 of the tail at offset, kept at or below maximum, or fallback when the file ends
+// before it.
+static bool TailWord(const u8* data, size_t size, size_t offset, u32 fallback, u32 maximum, u32* out) {
     if (size < offset + 4) {
         *out = fallback;
         return false;
     }
     memcpy(out, data + offset, 4);
+    if (*out > maximum) *out = maximum;
     return true;
 }
 
@@ -74,17 +94,19 @@ ProcessFileResult ParseProcessFile(const u8* data, size_t size, ProcessRecord* p
         tail->PreheaterType = 0;
         break;
     case 1:
-        complete &= TailWord(data, size, at, 0, &tail->PreheaterType);
+        complete &= TailWord(data, size, at, 0, PreheaterTypeMax, &tail->PreheaterType);
         break;
     case 2:
-        complete &= TailWord(data, size, at, 0, &tail->PreheaterType);
-        complete &= TailWord(data, size, at + 4, DefaultPuffTime, &tail->PuffTime);
-        complete &= TailWord(data, size, at + 8, DefaultPrehSurrSetPoint, &tail->PrehSurrSetPoint);
+        complete &= TailWord(data, size, at, 0, PreheaterTypeMax, &tail->PreheaterType);
+        complete &= TailWord(data, size, at + 4, DefaultPuffTime, PuffTimeMaxMs, &tail->PuffTime);
+        complete &= TailWord(data, size, at + 8, DefaultPrehSurrSetPoint, PrehSurrSetPointMax,
+                             &tail->PrehSurrSetPoint);
         break;
     default:
         *tail = {0, DefaultPuffTime, DefaultPrehSurrSetPoint};
         break;
     }
+    KeepSetpointsInRange(process);
     RepairProfileStep(process->StepTable, tail->PreheaterType);
     TerminateTexts(process);
     if (ProcessFileSize(version) == 0) return ProcessFileResult::UnknownVersion;

@@ -94,9 +94,20 @@ u32 AfterPickup() {
     return 1;
 }
 
+constexpr u32 kCancelLookMs = 20;
+
+// A step's pause: 1 when it has run its time, 0 as soon as the run is cancelled or the Run
+// window goes away, so that no wait of a step, however long a file or a setting makes it,
+// holds the run past a Cancel.
 u32 Pause(u32 ms) {
-    Sleep(ms);
-    return 1;
+    const DWORD start = GetTickCount();
+    for (;;) {
+        if (AppState.RunControl.load() == 2 || !RunWizardState.ThreadsRunning.load()) return 0;
+        const DWORD elapsed = GetTickCount() - start;
+        if (elapsed >= ms) return 1;
+        const DWORD left = ms - elapsed;
+        Sleep(left < kCancelLookMs ? left : kCancelLookMs);
+    }
 }
 
 // The copy of the instruction document shown at the cup-and-nozzle step: a name of its own in
@@ -319,7 +330,7 @@ u32 StepPreReleaseComponent(u32 direction) {
 u32 StepReleaseComponent(u32 direction) {
     LogStepDirection("StepReleaseComponent", direction);
     if (!Outputs({Switch{AV2, 1}, Switch{AV5, 1}})) return 0;
-    Sleep(500);
+    if (!Pause(500)) return 0;
     if (!Outputs({Switch{AV5, 0}, Switch{AV2, 0}, Switch{VP2, 0}, Switch{AV1, 0}, Switch{VP1, 0}})) return 0;
     Next();
     return 1;
@@ -334,10 +345,10 @@ u32 StepReleaseComponent2(u32 direction) {
     if (!Outputs({Switch{AV1, 0}, Switch{VP2, 0}, Switch{AV2, 1}, Switch{AV5, 1}})) return 0;
     if (AppSettings.PuffTime != 0) {
         if (!SetOutputChecked(VP2, 1)) return 0;
-        Sleep(AppSettings.PuffTime);
+        if (!Pause(AppSettings.PuffTime)) return 0;
     }
     if (!Outputs({Switch{S1, 0}, Switch{VP1, 1}, Switch{AV4, 1}})) return 0;
-    Sleep(500);
+    if (!Pause(500)) return 0;
     if (!Outputs({Switch{AV5, 0}, Switch{AV2, 0}, Switch{VP2, 0}})) return 0;
     Next();
     return 1;
@@ -346,7 +357,7 @@ u32 StepReleaseComponent2(u32 direction) {
 u32 StepVacuumTubeNeutral(u32 direction) {
     LogStepDirection("StepVacuumTubeNeutral", direction);
     if (!Outputs({Switch{AV4, 0}, Switch{S1, 1}, Switch{AV1, 1}})) return 0;
-    Sleep(3000);
+    if (!Pause(3000)) return 0;
     if (!Outputs({Switch{AV1, 0}, Switch{VP1, 0}})) return 0;
     Next();
     return 1;
@@ -371,7 +382,7 @@ u32 StepReflowHome(u32 direction) {
     EnableWindow(RunControls.Back, afterPickup ? TRUE : FALSE);
     if (!WaitActionComplete(0.0f, 0)) return 0;
     if (Direction() == 0) return 1;
-    Sleep(500);
+    if (!Pause(500)) return 0;
     if (WaitForDigitalInput(1, 0, 0) != LinkOk) {
         ReportError(5, 3);
         return 0;
@@ -445,11 +456,11 @@ u32 StepProfile(u32 direction) {
         return 0;
     }
     AppState.BlowersOn = 1;
-    Sleep(2000);
+    if (!Pause(2000)) return 0;
     bool removal = record->Kind == RemovalProfile;
     if (removal && record->LiftMethod != 2) {
         if (!SetOutputChecked(VP2, 1)) return 0;
-        Sleep(1000);
+        if (!Pause(1000)) return 0;
         if (!VacuumGood(1)) return 0;
     }
     // Only the phases of this run count.
@@ -477,7 +488,7 @@ u32 StepProfile(u32 direction) {
             default: break;
             }
         }
-        Sleep(GetHardwareSettings()->GetBypassDelay());
+        if (!Pause(GetHardwareSettings()->GetBypassDelay())) return 0;
         if (!SetOutputChecked(AV3, 1)) return 0;
         WaitProfilePhase(5);
         if (RunAborted()) return 0;

@@ -76,8 +76,7 @@ void CalRange(u32 z, f32* low, f32* high) {
     }
 }
 
-// Keeps CalCorrection within its range; a NaN (a reading that is no number) takes the low end.
-// Returns 1 when it had to be limited.
+// Keeps CalCorrection within its range. Returns 1 when it had to be limited.
 u32 BoundCalCorrection(u32 z) {
     f32 low, high;
     CalRange(z, &low, &high);
@@ -93,11 +92,15 @@ u32 BoundCalCorrection(u32 z) {
 }
 
 // The loop's proportional and integral terms; at the bound the integral is held where it
-// gives the bound, so it cannot wind up while the correction is limited.
-void CalLoop(u32 z, f32 error, f32 integralGain, f32 proportionalGain) {
+// gives the bound, so it cannot wind up while the correction is limited. An error that is no
+// number (TC3 unreadable) says nothing about the board: the loop keeps what it has learnt and
+// the set point stays as last sent. 1 when the correction was updated.
+u32 CalLoop(u32 z, f32 error, f32 integralGain, f32 proportionalGain) {
+    if (std::isnan(error)) return 0;
     S.CalIntegral = S.CalIntegral + integralGain * error;
     S.CalCorrection = proportionalGain * error + S.CalIntegral;
     if (BoundCalCorrection(z)) S.CalIntegral = S.CalCorrection - proportionalGain * error;
+    return 1;
 }
 
 // The learnt correction of the zone just left: CalCorrection truncated toward zero, added in a
@@ -291,7 +294,9 @@ u32 Tick() {
     const u32 rowIndex = S.SampleIndex;
     if (!TakeProfileSample(rowIndex, step->ZoneMode[z])) return AbortProfileRun();
     ProfileSample& row = S.MainSampleTable[rowIndex];
-    if (row.Value[0] > HeadFaultTemperature) return Fault(FaultHeadTooHot);
+    // A head reading that is no number may hide any temperature: it stops the run as one
+    // above the limit does.
+    if (!(row.Value[0] <= HeadFaultTemperature)) return Fault(FaultHeadTooHot);
 
     const ZoneSetpointPair& sp = step->ZoneSetpoint[z];
     switch (Host->CalProfileMode()) {
@@ -301,15 +306,16 @@ u32 Tick() {
     case CalHead:
         if (TickDiff(S.SampleTick, S.ZoneStartTick) > CalSettleMs && z < 4) {
             Host->Pause(200);
-            CalLoop(z, sp.HeadSetpoint - row.Value[4], 0.1f, 0.5f);
-            if (!Host->SendHeadSetpoint(CalHeadSetpoint(z), 0)) return AbortProfileRun();
+            if (CalLoop(z, sp.HeadSetpoint - row.Value[4], 0.1f, 0.5f) && !Host->SendHeadSetpoint(CalHeadSetpoint(z), 0))
+                return AbortProfileRun();
         }
         break;
     case CalPreheat:
         if (TickDiff(S.SampleTick, S.ZoneStartTick) > CalSettleMs && z < 4) {
             Host->Pause(200);
-            CalLoop(z, sp.PreheatSetpoint - row.Value[4], 0.2f, Host->PreheaterType() == 0 ? 1.4f : 0.5f);
-            if (!Host->SendPreheatSetpoint(CalPreheatSetpoint(z), step->ZoneMode[z], 0)) return AbortProfileRun();
+            if (CalLoop(z, sp.PreheatSetpoint - row.Value[4], 0.2f, Host->PreheaterType() == 0 ? 1.4f : 0.5f) &&
+                !Host->SendPreheatSetpoint(CalPreheatSetpoint(z), step->ZoneMode[z], 0))
+                return AbortProfileRun();
         }
         break;
     default: break;

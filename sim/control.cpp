@@ -78,9 +78,11 @@ std::string Station::ControlLine(const std::string& raw, double now) {
         long ch = 0;
         double v = 0;
         if (!ParseInt(w[1], 10, ch) || ch < 0 || ch > 15) return "err temp channel 0..15";
-        if (w[2] == "auto") fixed_[ch] = NAN;
-        else if (ParseNumber(w[2], v)) fixed_[ch] = v;
-        else return "err temp CH VALUE|auto";
+        bool nan = w[2] == "nan";
+        if (w[2] == "auto" || nan) fixed_[ch] = NAN;
+        else if (ParseNumber(w[2], v) && !std::isnan(v)) fixed_[ch] = v;
+        else return "err temp CH VALUE|nan|auto";
+        notANumber_[ch] = nan;
         return "ok";
     }
     if (c == "heater" && w.size() == 4 && w[2] == "limit") {
@@ -95,8 +97,9 @@ std::string Station::ControlLine(const std::string& raw, double now) {
     if (c == "vacuum" && w.size() == 2) {
         double v = 0;
         if (w[1] == "auto") fixed_[9] = NAN;
-        else if (ParseNumber(w[1], v)) fixed_[9] = v;
+        else if (ParseNumber(w[1], v) && !std::isnan(v)) fixed_[9] = v;
         else return "err vacuum VALUE|auto";
+        notANumber_[9] = false;
         return "ok";
     }
     if (c == "component" && w.size() == 2) {
@@ -140,6 +143,17 @@ std::string Station::ControlLine(const std::string& raw, double now) {
     if (c == "camera" && w.size() == 3) {
         // Until a restart, which gives the camera the times it was launched with.
         if (!camera_.timing.Set(w[1], w[2])) return "err camera start-ms|ack-ms|travel-ms MS (0-600000)";
+        return "ok";
+    }
+    if (c == "drive" && w.size() >= 2 && w[1] == "position") {
+        if (w.size() == 3 && w[2] == "auto") {
+            stepper_.positionText.reset();
+        } else {
+            // The text as typed after the word, spaces within it kept.
+            size_t at = line.find("position") + 8;
+            while (at < line.size() && line[at] == ' ') ++at;
+            stepper_.positionText = line.substr(at);
+        }
         return "ok";
     }
     if (c == "drive" && w.size() == 3 && w[1] == "framing") {
@@ -280,7 +294,7 @@ std::string Station::GetCommand(const std::vector<std::string>& w, double now) {
     if (k == "temps") {
         std::string s = "ok";
         for (int ch = 0; ch < 16; ++ch) {
-            s += Format(" %.2f", std::isnan(fixed_[ch]) ? thermal_.Channel(ch) : fixed_[ch]);
+            s += Format(" %.2f", notANumber_[ch] ? NAN : std::isnan(fixed_[ch]) ? thermal_.Channel(ch) : fixed_[ch]);
         }
         return s;
     }

@@ -371,13 +371,15 @@ Station::Result Station::AnalogReply(double now) {
     float v[16];
     for (int ch = 0; ch < 16; ++ch) {
         v[ch] = static_cast<float>(std::isnan(fixed_[ch]) ? thermal_.Channel(ch) : fixed_[ch]);
+        if (notANumber_[ch]) v[ch] = NAN;
     }
     std::string meaning = Format("analog: cj %.2f", v[0]);
     for (int ch = 1; ch <= 5; ++ch) {
         meaning += Format(", tc%d %.2f C", ch, v[ch]);
         // The thermocouples' cold ends sit tcOffset below what the cold-junction sensor reads:
         // the offset that a station's thermocouple shifts correct.
-        v[ch] = static_cast<float>(TypeKReadingMillivolts(v[ch], v[0] - options_.tcOffset));
+        v[ch] = notANumber_[ch] ? NAN
+                                : static_cast<float>(TypeKReadingMillivolts(v[ch], v[0] - options_.tcOffset));
     }
     meaning += Format(", head %.2f, large %.2f, small %.2f, overtemp %.2f, vacuum %.1f", v[7], v[6],
                       v[11], v[8], v[9]);

@@ -146,6 +146,7 @@ private:
     Camera camera_;
     ThermalModel thermal_;
     double fixed_[16];           // NaN: the model's value
+    bool notANumber_[16] = {};   // the channel sends a NaN (a sensor that reads no number)
 
     // Inputs: the model's devices and forced raw values (-1: the model's).
     bool up_ = false, down_ = false, next_ = false, safetyClosed_ = true;

@@ -132,7 +132,7 @@ void StepperDrive::Execute(const std::string& line, double now) {
     double v = 0.0;
     if (u == "PRINTPOS;" || u == "PRINTPOS") {
         // The live counter, also while the head moves.
-        Queue(Format("%f", counter_), now);
+        Queue(positionText ? *positionText : Format("%f", counter_), now);
     } else if (StartsWith(u, "POS=") && NumberAfter(u, 4, v)) {
         endCounter_ += v - counter_;
         counter_ = v;

@@ -3,6 +3,7 @@
 
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace sim {
@@ -46,6 +47,9 @@ public:
     void PlaceHead(double height);
 
     Framing framing = Framing::Plain;
+    // Answers every "PRINT POS;" with this text instead of its counter (a drive that reports
+    // something else than a position); none: the counter.
+    std::optional<std::string> positionText;
     // A drive that takes and carries out its lines but never answers.
     bool silent = false;
     double vm = 1.5;

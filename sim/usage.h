@@ -36,9 +36,10 @@ Control commands (reply: "ok [value]" or "err reason"):
   safety cut on|off                            whether the open switch cuts the motor (default on)
   drive framing plain|leading                  how the stepper drive frames its replies
   camera start-ms|ack-ms|travel-ms MS          the camera's times until a restart
+  drive position TEXT, drive position auto     answer "PRINT POS;" with TEXT, or the counter
   slide home|moving|out                        camera slide (inputs 4 and 3)
   input N 0|1, input N auto                    force a digital input's raw value (1-13)
-  temp CH VALUE, temp CH auto                  fix raw analog channel CH (0-15); 1-5 in deg C
+  temp CH VALUE|nan, temp CH auto              fix raw analog channel CH (0-15); 1-5 in deg C
   heater LOOP limit C|auto                     the highest temperature heater loop 2-4 reaches
   vacuum VALUE, vacuum auto                    fix the vacuum sensor (channel 9)
   component on|off                             a component on the nozzle

@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
+#include "process/process_file_format.h"
 #include "tests/e2e/e2e_run_support.h"
 #include "tests/tools/win/sim_control.h"
 #include "tests/tools/win/transcript.h"
@@ -15,7 +17,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-constexpr int kNext = 3026;
+constexpr int kNext = 3026, kCancel = 3027;
 const char kHomePrompt[] = "Depress Up Action buttons until reflow head stops at Home.";
 
 TEST(RunSafety, AHeightAtOrBelowZeroIsHome) {
@@ -100,6 +102,88 @@ TEST(RunSafety, NextPastTheLastStepInUseEndsTheRun) {
     ASSERT_TRUE(s.WaitHomeScreen());
     EXPECT_EQ(SimCommand("get outputs"), "ok 00 06 00");
     EXPECT_TRUE(OpenBoxes(s.Program().Pid()).empty()) << DescribeBoxes(s.Program().Pid());
+}
+
+// A release with a puff: the puff's length is the process file's (a version-2 tail) or the
+// setting's (a version-1 file has none of its own).
+ProcessRecord PuffProcess() {
+    return MakeProcess({
+        {InitializeSystem, 1, "P0 init"},
+        {SecondReleaseComponent, 1, "P1 release"},
+        {ReplaceComponent, 1, "P2 replace"},
+        {Finish, 1, "P3 finish"},
+        {EndProcess, 1, "P4 end"},
+    });
+}
+
+bool WriteProcessWithTail(const std::string& path, ProcessRecord process, u16 version, u32 puffTime) {
+    std::snprintf(process.Header.FileName, sizeof process.Header.FileName, "%s", FileNamePart(path.c_str()));
+    process.Header.Version = version;
+    std::vector<u8> bytes(ProcessFileMaxSize);
+    bytes.resize(BuildProcessFile(process, puffTime, 300, bytes.data()));
+    bytes.resize(ProcessFileSize(version));
+    return WriteWholeFile(path, std::string(bytes.begin(), bytes.end()));
+}
+
+// The pick-up pump VP2 (output 3: outputs 0 to 6 are bits 1 to 7 of the first byte).
+constexpr unsigned kPickupPumpBit = 0x10;
+
+bool PickupPumpOn() {
+    unsigned b0 = 0;
+    return std::sscanf(SimCommand("get outputs").c_str(), "ok %x", &b0) == 1 && (b0 & kPickupPumpBit) != 0;
+}
+
+// A stored puff time of 0xFFFFFFFF ms (49 days with the pick-up pump on and the run past
+// any Cancel): read from a process file it is kept to the editors' 1000 ms, and whatever
+// the puff time, Cancel ends the puff and the run at once.
+TEST(RunSafety, APuffTimeBeyondTheEditorsIsKeptToThemAndCancelEndsAPuff) {
+    constexpr u32 kForever = 0xFFFFFFFFu;
+    {
+        RunScenario s("run_puff_file");
+        const std::string path = s.Program().FilePath("run_puff_file.torvik");
+        ASSERT_TRUE(s.StartToHomeScreen([&] { return WriteProcessWithTail(path, PuffProcess(), 2, kForever); }));
+        ASSERT_TRUE(s.OpenRun(path));
+        ASSERT_TRUE(s.WaitPrompt("P1 release", 30000));
+        // The release puffs for the editors' longest time and the run moves on by itself.
+        ASSERT_TRUE(s.WaitPrompt("P2 replace", 15000));
+        std::vector<TranscriptLine> writes;
+        for (const TranscriptLine& l : FramesOf(TranscriptSince(s.Mark()), "in"))
+            if (l.Op == 7) writes.push_back(l);
+        auto puff = std::find_if(writes.begin(), writes.end(), [](const TranscriptLine& l) {
+            unsigned b0 = 0;
+            return std::sscanf(l.Meaning.c_str(), "write digital outputs %x", &b0) == 1 && (b0 & kPickupPumpBit);
+        });
+        ASSERT_NE(puff, writes.end()) << "the pick-up pump never went on";
+        ASSERT_NE(puff + 1, writes.end());
+        const double seconds = (puff + 1)->T - puff->T;
+        std::printf("puff of a file's 0xFFFFFFFF ms: %.3f s\n", seconds);
+        EXPECT_GE(seconds, 0.99);
+        EXPECT_LT(seconds, 3.0);
+    }
+    {
+        // The setting can still hold it: a version-1 file keeps the setting's puff time.
+        RunScenario s("run_puff_cancel");
+        const std::string path = s.Program().FilePath("run_puff_cancel.torvik");
+        ASSERT_TRUE(s.StartToHomeScreen([&] {
+            return WriteProcessWithTail(path, PuffProcess(), 1, 500) && WriteSetting("PuffTime", &kForever, 4);
+        }));
+        ASSERT_TRUE(s.OpenRun(path));
+        ASSERT_TRUE(s.WaitPrompt("P1 release", 30000));
+        ASSERT_TRUE(WaitUntil(PickupPumpOn, 10000)) << SimCommand("get outputs");
+        ASSERT_TRUE(s.WaitEnabled(kCancel));
+        Click(s.Run(), kCancel);
+        UiBox box;
+        ASSERT_TRUE(s.WaitBox("Cancel", &box));
+        const DWORD confirmed = GetTickCount();
+        Click(box.Handle, IDYES);
+        // Cancelled within a second: the run's end hides its window, then resets the outputs.
+        ASSERT_TRUE(WaitUntil([&] { return !IsShown(s.Run()); }, 1000))
+            << "the run still waits out its puff; " << SimCommand("get outputs");
+        std::printf("Cancel to the run's end: %lu ms\n", static_cast<unsigned long>(GetTickCount() - confirmed));
+        ASSERT_TRUE(s.WaitHomeScreen());
+        EXPECT_EQ(SimCommand("get outputs"), "ok 00 06 00");
+        EXPECT_TRUE(OpenBoxes(s.Program().Pid()).empty()) << DescribeBoxes(s.Program().Pid());
+    }
 }
 
 const char kStepperError[] =

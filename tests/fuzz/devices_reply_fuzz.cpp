@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint32_t n = static_cast<uint32_t>(size > 97 ? 97 : size);
     StepperEchoMatches("PRINT POS;", text.data(), n);
     StepperEchoMatches("MOVR -0.000488", text.data(), n);
-    ParseStepperPosition(text.data(), n);
+    float position = 0.0f;
+    ParseStepperPosition(text.data(), n, &position);
 
     // A stored camera message: 06, length, its bytes (the length byte from the input).
     if (size >= 1) {

@@ -52,19 +52,43 @@ TEST(StepperEcho, AnEchoCutShortByTheReplyLengthIsNotAMatch) {
 TEST(StepperPosition, ParsesTheNumberAtTheStartWithinTheBytes) {
     struct { std::string text; float value; } cases[] = {
         {"1.234000\r\n", 1.234f}, {"  -0.050000\r\n", -0.05f}, {"+7.800000", 7.8f},
-        {"0.000000\r\n", 0.0f}, {"12", 12.0f}, {"3.5x9", 3.5f}, {"abc", 0.0f}, {"", 0.0f},
-        {"-", 0.0f}, {"1e2\r\n", 100.0f}, {"2.5e", 2.5f},
+        {"0.000000\r\n", 0.0f}, {"12", 12.0f}, {"3.5x9", 3.5f}, {"1e2\r\n", 100.0f}, {"2.5e", 2.5f},
+        {".5", 0.5f}, {"7.", 7.0f},
         // A drive that frames its replies with a line end first.
         {"\r\n1.234000\r\n", 1.234f}, {"\n-0.5", -0.5f}, {"\t 2.0", 2.0f},
     };
     for (auto& c : cases) {
         auto block = Exact(c.text);
-        EXPECT_FLOAT_EQ(ParseStepperPosition(block.get(), static_cast<uint32_t>(c.text.size())), c.value)
-            << c.text;
+        float position = -99.0f;
+        EXPECT_TRUE(ParseStepperPosition(block.get(), static_cast<uint32_t>(c.text.size()), &position)) << c.text;
+        EXPECT_FLOAT_EQ(position, c.value) << c.text;
     }
     // Digits after the reply's length are not part of it.
     const uint8_t buffer[] = {'1', '.', '5', '9', '9'};
-    EXPECT_FLOAT_EQ(ParseStepperPosition(buffer, 3), 1.5f);
+    float position = 0.0f;
+    EXPECT_TRUE(ParseStepperPosition(buffer, 3, &position));
+    EXPECT_FLOAT_EQ(position, 1.5f);
+}
+
+// A reply without a digit where the number belongs is no position, not home.
+TEST(StepperPosition, AReplyWithoutDigitsIsNoPosition) {
+    for (std::string text : {"abc", "", "-", "+.", ".", "e5", "\r\n", "POS\r\n1.0", "nan", "-inf"}) {
+        auto block = Exact(text);
+        float position = 3.25f;
+        EXPECT_FALSE(ParseStepperPosition(block.get(), static_cast<uint32_t>(text.size()), &position)) << text;
+        EXPECT_FLOAT_EQ(position, 3.25f) << text;
+    }
+    const uint8_t buffer[] = {' ', ' ', '1', '.', '0'};
+    float position = 3.25f;
+    EXPECT_FALSE(ParseStepperPosition(buffer, 2, &position)) << "the digits lie past the reply's length";
+}
+
+TEST(StepperPosition, TheTravelAPositionReadMayGive) {
+    struct { float position; bool within; } cases[] = {
+        {0.0f, true}, {-0.05f, true}, {7.85f, true}, {3.9f, true},
+        {-0.051f, false}, {7.851f, false}, {1e30f, false}, {-__builtin_inff(), false}, {__builtin_nanf(""), false},
+    };
+    for (auto& c : cases) EXPECT_EQ(PositionWithinTravel(c.position), c.within) << c.position;
 }
 
 TEST(MoveTime, EstimatesOfShortAndLongMoves) {

@@ -172,6 +172,70 @@ TEST(ProcessFile, WrittenFileReadsBackByteForByte) {
     EXPECT_EQ(Build(*second.process, 750, 280), written);
 }
 
+// A file made or changed elsewhere: what it asks for beyond the editors' ranges is kept to
+// them; what an editor can give, the heater-off value and the closing slot read as they are.
+TEST(ProcessFile, ValuesBeyondTheEditorsAreKeptToTheirRanges) {
+    Parsed base = Parse(ReadFixture("process_v2.torvik"));
+    ASSERT_EQ(base.result, ProcessFileResult::Ok);
+    ProcessRecord process = *base.process;
+    const f32 nan = __builtin_nanf("");
+    ProcessStep& profile = process.StepTable[1];   // the profile step
+    ProcessStep& other = process.StepTable[4];
+    profile.ZoneSetpoint[0] = {350.0f, 1000.0f};
+    profile.ZoneSetpoint[1] = {400.0f, 400.0f};
+    profile.ZoneSetpoint[2] = {-300.0f, nan};
+    profile.ZoneSetpoint[3] = {nan, -1e30f};
+    profile.ZoneSetpoint[4] = {0.0f, __builtin_inff()};
+    profile.ZoneSetpoint[5] = {20.0f, 500.0f};   // the closing slot of a new step is never run
+    other.ZoneSetpoint[0] = {351.0f, 450.0f};
+    other.ZoneSetpoint[1] = {nan, -300.0f};
+    other.ZoneSetpoint[2] = {-50.0f, 0.0f};
+    other.ZoneSetpoint[5] = {nan, nan};
+
+    struct Tail { u32 preheater, puff, surround; };
+    struct Case { Tail file, read; } cases[] = {
+        {{7, 0xFFFFFFFFu, 0xFFFFFFFFu}, {1, 1000, 350}},
+        {{1, 1001, 351}, {1, 1000, 350}},
+        {{0, 1000, 350}, {0, 1000, 350}},
+        {{2, 0, 0}, {1, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bytes = Build(process, c.file.puff, c.file.surround);
+        memcpy(&bytes[28804], &c.file.preheater, 4);
+        Parsed p = Parse(bytes);
+        ASSERT_EQ(p.result, ProcessFileResult::Ok);
+        EXPECT_EQ(p.tail.PreheaterType, c.read.preheater) << c.file.preheater;
+        EXPECT_EQ(p.tail.PuffTime, c.read.puff) << c.file.puff;
+        EXPECT_EQ(p.tail.PrehSurrSetPoint, c.read.surround) << c.file.surround;
+    }
+    // A version-1 tail is kept to the preheater's range too.
+    std::vector<uint8_t> v1 = ReadFixture("process_v1.torvik");
+    const u32 seven = 7;
+    memcpy(&v1[28804], &seven, 4);
+    EXPECT_EQ(Parse(v1).tail.PreheaterType, 1u);
+
+    Parsed p = Parse(Build(process, 500, 300));
+    ASSERT_EQ(p.result, ProcessFileResult::Ok);
+    const ProcessStep& readProfile = p.process->StepTable[1];
+    const ProcessStep& readOther = p.process->StepTable[4];
+    struct Pair { f32 preheat, head; };
+    // The profile step's negative preheat set points become 25 by the repair.
+    const Pair profileRead[6] = {{350, 400}, {350, 400}, {25, -300}, {25, -300}, {0, 400}, {20, 500}};
+    const Pair otherRead[3] = {{350, 400}, {-300, -300}, {-50, 0}};
+    for (int z = 0; z < 6; ++z) {
+        EXPECT_EQ(readProfile.ZoneSetpoint[z].PreheatSetpoint, profileRead[z].preheat) << "profile zone " << z;
+        EXPECT_EQ(readProfile.ZoneSetpoint[z].HeadSetpoint, profileRead[z].head) << "profile zone " << z;
+    }
+    for (int z = 0; z < 3; ++z) {
+        EXPECT_EQ(readOther.ZoneSetpoint[z].PreheatSetpoint, otherRead[z].preheat) << "zone " << z;
+        EXPECT_EQ(readOther.ZoneSetpoint[z].HeadSetpoint, otherRead[z].head) << "zone " << z;
+    }
+    EXPECT_TRUE(__builtin_isnan(readOther.ZoneSetpoint[5].HeadSetpoint)) << "the closing slot as the file has it";
+    // Read once, a file is within the ranges: written and read again it stays as it is.
+    Parsed again = Parse(Build(*p.process, p.tail.PuffTime, p.tail.PrehSurrSetPoint));
+    EXPECT_EQ(memcmp(again.process.get(), p.process.get(), sizeof(ProcessRecord)), 0);
+}
+
 TEST(ProcessFile, TextsWithoutTerminatorAreEndedInsideTheirField) {
     std::vector<uint8_t> bytes = ReadFixture("process_v2.torvik");
     memset(bytes.data() + 8, 'A', 260);                       // FileName

@@ -267,6 +267,7 @@ TEST_F(ProfileRun, SafetyFaultsStopTheRun) {
          }, nullptr},
         {"head at exactly 650.0", [](FakeStation& s) { s.readings[6] = 650.0f; }, nullptr},
         {"head at 650.1", [](FakeStation& s) { s.readings[6] = 650.1f; }, "report 3 15"},
+        {"head reading that is no number", [](FakeStation& s) { s.readings[6] = NAN; }, "report 3 15"},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -283,6 +284,7 @@ TEST_F(ProfileRun, SafetyFaultsStopTheRun) {
         }
         EXPECT_EQ(result, 0u) << c.name;
         std::vector<std::string> log = LogSince(before);
+        ASSERT_GE(log.size(), 6u) << c.name;
         std::vector<std::string> tail(log.end() - 6, log.end());
         EXPECT_EQ(tail, (std::vector<std::string>{"heaters off", "blowers off", "notify cancel", "profile phase",
                                                   c.report, "notify phase"}))
@@ -484,6 +486,52 @@ TEST_F(ProfileRun, HeadCalibrationCorrectsFromTc3AfterTwoMinutes) {
     EXPECT_EQ(log[2], "head 166.00 c0");   // 10 + 150 + 6
     Tick();                                // I = 2, C = 7
     EXPECT_EQ(station.log.back(), "head 167.00 c0");
+}
+
+// A TC3 reading that is no number (an open or unplugged thermocouple) leaves the loop as it
+// was: no set point is sent on that tick, and the loop goes on from where it stood.
+TEST_F(ProfileRun, CalibrationLoopSkipsATc3ReadingThatIsNoNumber) {
+    struct Case {
+        u32 mode;
+        const char* corrected[2];   // the two set points sent around the tick without a number
+        i32 learnt;
+    } cases[] = {
+        {1, {"head 166.00 c0", "head 167.00 c0"}, 10 + 7},   // e = 10: C = 6, then I = 2, C = 7
+        {2, {"preheat 316.00 c0", "preheat 318.00 c0"}, 10 + 18},   // e = 10: C = 16, then I = 4, C = 18
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        station.calMode = c.mode;
+        station.reflowCorr[0] = 10;
+        station.preheatCorr[0] = 10;
+        if (c.mode == 2) step.ZoneSetpoint[0].PreheatSetpoint = 290.0f;
+        step.ZoneDurationMs[0] = 200000;
+        const f32 target = c.mode == 1 ? 150.0f : 290.0f;
+        station.readings[2] = target - 10.0f;   // TC3
+        Start();
+        Tick();
+        while (ProfileRunState.SampleTick - ProfileRunState.ZoneStartTick + ProfileTickMs <= 120000) Tick();
+        Tick();
+        EXPECT_EQ(station.log.back(), c.corrected[0]) << c.mode;
+        const f32 correction = ProfileRunState.CalCorrection, integral = ProfileRunState.CalIntegral;
+
+        station.readings[2] = NAN;
+        size_t before = station.log.size();
+        Tick();
+        for (const std::string& line : LogSince(before))
+            EXPECT_EQ(line.find(" c0"), std::string::npos) << "mode " << c.mode << " sent " << line;
+        EXPECT_FLOAT_EQ(ProfileRunState.CalCorrection, correction) << c.mode;
+        EXPECT_FLOAT_EQ(ProfileRunState.CalIntegral, integral) << c.mode;
+
+        station.readings[2] = target - 10.0f;
+        Tick();
+        EXPECT_EQ(station.log.back(), c.corrected[1]) << c.mode;
+        station.readings[2] = NAN;
+        station.runControl = 4;   // on to Soak with the last reading not a number
+        Tick();
+        ASSERT_EQ(ProfileRunState.CurrentZone, 1);
+        EXPECT_EQ(c.mode == 1 ? station.reflowCorr[0] : station.preheatCorr[0], c.learnt) << c.mode;
+    }
 }
 
 TEST_F(ProfileRun, CalibrationBookkeepingTruncatesThenClamps) {

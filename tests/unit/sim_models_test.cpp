@@ -213,6 +213,19 @@ TEST(SimStepper, LeadingLineEndFraming) {
     EXPECT_EQ(switched.Control("drive framing sideways").rfind("err", 0), 0u);
 }
 
+// A drive made to answer its position with a given text: every read until "auto" gets it.
+TEST(SimStepper, PositionRepliesOfAGivenText) {
+    SimRig rig;
+    ASSERT_EQ(rig.Control("drive position no position here"), "ok");
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(rig.StepperLine("PRINT POS;"), "PRINT POS;\r\n");
+        EXPECT_EQ(rig.NextStepperReply(), "no position here\r\n");
+    }
+    ASSERT_EQ(rig.Control("drive position auto"), "ok");
+    EXPECT_EQ(rig.StepperLine("PRINT POS;"), "PRINT POS;\r\n");
+    EXPECT_EQ(rig.NextStepperReply(), "0.000000\r\n");
+}
+
 // The head driven down into the camera slide while it is away from home is a collision: the
 // transcript says so, unless the move is stopped in the time a program's interlock needs. Above
 // 2.25 in of the program's count the head clears the slide.
@@ -486,6 +499,19 @@ TEST(SimThermal, HeatersNeedAirAndThermocouplesConvertBack) {
     // A thermocouple fixed by the control command comes back as that temperature.
     rig.Control("temp 2 123.45");
     EXPECT_NEAR(Readings(rig)[2], 123.45, 0.06);
+    // A sensor that reads no number: the wire carries a NaN, for a thermocouple its millivolts.
+    auto onWire = [&](int ch) {
+        Bytes r = rig.Request(5);
+        float f = 0;
+        if (r.size() == 68u) std::memcpy(&f, &r[3 + 4 * ch], sizeof f);
+        return f;
+    };
+    for (int ch : {3, 7}) {
+        EXPECT_EQ(rig.Control("temp " + std::to_string(ch) + " nan"), "ok");
+        EXPECT_TRUE(std::isnan(onWire(ch))) << ch;
+        EXPECT_EQ(rig.Control("temp " + std::to_string(ch) + " auto"), "ok");
+        EXPECT_FALSE(std::isnan(onWire(ch))) << ch;
+    }
 
     rig.Request(10, {3, 0x00, 0x00, 0x96, 0xC3});  // -300: heater off
     rig.Wait(30.0);

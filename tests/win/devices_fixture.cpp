@@ -47,6 +47,7 @@ void DevicesTest::SetUp() {
     LinkState.StepperReplyPending.store(0);
     LinkState.StepperSpeed = 1.5f;
     LinkState.HeadPosition = 0.0f;
+    LinkState.DriveCountsFromHome.store(0);
 }
 
 std::vector<std::string> DevicesTest::StepperLines() { return MeaningsAfter(Requests(), 11, "stepper: "); }

@@ -42,10 +42,14 @@ void ExpectSwitchesReadWithTheHeadStanding(const std::vector<TranscriptLine>& li
 
 TEST_F(HomingTest, FromMidTravelTheHeadSlewsUpAndConverges) {
     ASSERT_NEAR(HeadValue("height"), 3.0, 1e-6);
+    // As after an earlier homing: the drive's count (0.0 at 3 in) is no count from home, and
+    // the slew up takes it to -3 in, which is no fault while this homing looks for home.
+    LinkState.DriveCountsFromHome.store(1);
     DWORD start = GetTickCount();
     EXPECT_EQ(HomeReflowHead(), 1u);
     double took = (GetTickCount() - start) / 1000.0;
     ExpectHomed();
+    EXPECT_EQ(LinkState.DriveCountsFromHome.load(), 1u);
 
     std::vector<std::string> lines = WithoutPositionReads(StepperLines());
     ASSERT_GE(lines.size(), 13u);

@@ -1,6 +1,8 @@
 // Stepper lines against the simulated drive: their texts on the wire, the reply hand-off
 // through the tick thread, position read-back, the speed, the wait's bound and a fatal report
 // raised on the tick thread.
+#include <cmath>
+
 #include "tests/win/devices_fixture.h"
 
 namespace {
@@ -78,6 +80,44 @@ TEST_F(StepperTest, PositionComesFromTheSecondReply) {
     ExpectNoBox();
 }
 
+// A position reply that is no position: without a number it is not home, and once the drive
+// counts from home a number off the head's travel is no place the head can stand. Either is
+// the drive's fault: nothing is kept of it and nothing moves after it. Before the first homing
+// the drive counts from wherever it started, and any number is its count.
+TEST_F(StepperTest, APositionReplyThatIsNoPositionIsAStepperFault) {
+    struct {
+        const char* reply;
+        u32 countsFromHome;
+        f32 kept;   // the position taken; NAN: the fault
+    } cases[] = {
+        {"abc", 1, NAN},       {"abc", 0, NAN},         {"", 1, NAN},
+        {"9.500000", 1, NAN},  {"-0.200000", 1, NAN},   {"1e9", 1, NAN},
+        {"7.850000", 1, 7.85f}, {"-0.050000", 1, -0.05f}, {"-3.250000", 0, -3.25f},
+    };
+    for (auto& c : cases) {
+        SetUp();
+        LinkState.DriveCountsFromHome.store(c.countsFromHome);
+        LinkState.HeadPosition = 2.0f;
+        ASSERT_TRUE(SimOk(SimCommand(std::string("drive position ") + c.reply))) << c.reply;
+        const u32 stop = MoveReflowHead(4, 0.0f);
+        if (!std::isnan(c.kept)) {
+            EXPECT_EQ(stop, 0u) << c.reply;
+            EXPECT_FLOAT_EQ(LinkState.HeadPosition, c.kept) << c.reply;
+            ExpectNoBox();
+            continue;
+        }
+        EXPECT_EQ(stop, 101u) << c.reply;
+        EXPECT_FLOAT_EQ(LinkState.HeadPosition, 2.0f) << c.reply;
+        // The next move is not computed from the reply: it is not made at all.
+        const size_t sent = StepperLines().size();
+        EXPECT_EQ(MoveReflowHead(3, 5.0f), 108u) << c.reply;
+        EXPECT_EQ(StepperLines().size(), sent) << c.reply;
+        ExpectFatalClose(CommsText(16));
+        ReopenPort();
+    }
+    SimCommand("drive position auto");
+}
+
 // The end of a move is waited for by the drive's counter, not by the echo that comes when the
 // drive takes it; a move that does not arrive is a failure once twice its time and 2 s passed.
 TEST_F(StepperTest, WaitingForTheEndOfAMove) {
@@ -100,6 +140,27 @@ TEST_F(StepperTest, WaitingForTheEndOfAMove) {
     EXPECT_LT(took, 5000u);
     EXPECT_NEAR(HeadValue("height"), 1.0, 1e-6);
     SimCommand("safety closed");
+    ExpectNoBox();
+}
+
+// A move down that is waited for stops where the end-of-travel switch closes, short of where
+// the count put its end (the head stands lower than the count says), and fails.
+TEST_F(StepperTest, AMoveDownThatIsWaitedForStopsAtTheEndOfTravel) {
+    ASSERT_TRUE(SimOk(SimCommand("set head 7.4")));
+    ASSERT_EQ(SendStepperCommand("POS=6.4"), 1u);
+    LinkState.HeadPosition = 6.4f;
+    SimCommand("mark move down");
+    ASSERT_EQ(MoveReflowHead(3, 7.8f), 0u);
+    EXPECT_EQ(WaitForHeadAt(7.8f, 1.4f), 108u);
+    std::vector<TranscriptLine> motions;
+    for (const TranscriptLine& l : TranscriptSince("move down"))
+        if (l.Event == "move" && l.What != "start") motions.push_back(l);
+    ASSERT_EQ(motions.size(), 1u);
+    EXPECT_EQ(motions[0].What, "stop");
+    EXPECT_EQ(motions[0].Text.rfind("SSTP ", 0), 0u) << motions[0].Text;
+    EXPECT_GE(HeadValue("height"), 7.74);
+    EXPECT_LT(HeadValue("height"), 7.95);
+    EXPECT_FLOAT_EQ(LinkState.HeadPosition, static_cast<f32>(HeadValue("counter")));
     ExpectNoBox();
 }
 

@@ -166,7 +166,7 @@ TEST_F(ProfileTest, SafetyFaultsStopTheRunWithTheirBox) {
     struct Case {
         const char* make;
         unsigned code;
-    } cases[] = {{"fault overtemp on", 13}, {"slide moving", 14}, {"temp 7 655", 15}};
+    } cases[] = {{"fault overtemp on", 13}, {"slide moving", 14}, {"temp 7 655", 15}, {"temp 7 nan", 15}};
     for (const Case& c : cases) {
         SetUp();
         ProcessStep step = ShortStep();
@@ -282,6 +282,18 @@ TEST_F(ProfileTest, CalibrationModesCorrectFromTc3) {
         };
         size_t before = corrected().size();
         ASSERT_TRUE(PumpUntil([&] { return corrected().size() >= before + 2; }, 8000));
+        // TC3 reading no number for two ticks: the loop sends nothing and keeps what it learnt.
+        ASSERT_TRUE(SimOk(SimCommand("temp 3 nan")));
+        auto reads = [&] {
+            std::vector<TranscriptLine> r = Requests();
+            return std::count_if(r.begin(), r.end(), [](const TranscriptLine& l) { return l.Op == 5; });
+        };
+        const auto readsBefore = reads();
+        ASSERT_TRUE(PumpUntil([&] { return reads() >= readsBefore + 3; }, 10000));
+        ASSERT_TRUE(SimOk(SimCommand("temp 3 30")));
+        size_t sentWithoutANumber = corrected().size() - (before + 2);
+        // At most the correction of the tick that read TC3 before the NaN came.
+        EXPECT_LE(sentWithoutANumber, 1u) << "mode " << c.mode;
         AppState.RunControl.store(4);   // on to Soak: zone 0's correction is learnt
         ASSERT_TRUE(WaitForZone(1, 5000));
         AppState.RunControl.store(2);

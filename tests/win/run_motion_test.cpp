@@ -92,10 +92,12 @@ protected:
         mark_ += " " + what;
         ASSERT_TRUE(SimOk(SimCommand("mark " + mark_)));
     }
-    // Places the head at a height, the drive's counter with it.
-    void PlaceHead(f32 inches) {
+    // Places the head at a height, the drive's counter with it; or the head at physical with
+    // the counter at inches (a count gone wrong).
+    void PlaceHead(f32 inches) { PlaceHead(inches, inches); }
+    void PlaceHead(f32 inches, f32 physical) {
         char line[64];
-        snprintf(line, sizeof line, "set head %f", inches);
+        snprintf(line, sizeof line, "set head %f", physical);
         ASSERT_TRUE(SimOk(SimCommand(line)));
         snprintf(line, sizeof line, "POS=%f", inches);
         ASSERT_EQ(SendStepperCommand(line), 1u);
@@ -369,6 +371,55 @@ TEST_F(MotionTest, CoarseManualAndSingleStepCodes) {
     EXPECT_EQ(Moves(), (Lines{"MOVR +0.200000"}));
     EXPECT_EQ(Motions("end").size(), 1u);
     EXPECT_NEAR(HeadValue("height"), 1.2, 1e-4);
+    ExpectNoBox();
+}
+
+// The head lower than its count says: the end-of-travel switch closing under a move down stops
+// it there, short of where the count put the move's end, and with the switch closed no move
+// down starts again while the button is held.
+TEST_F(MotionTest, AMoveDownStopsWhereTheEndOfTravelSwitchCloses) {
+    struct Case {
+        u32 code, mils;
+        f32 count;
+        Lines moves;
+    } cases[] = {
+        {1, 7800, 6.6f, {"MOVR +1.200000", "SSTP"}},                              // hold to a target
+        {14, 0, 6.6f, {"VM=0.150000", "MOVR +1.200000", "SSTP", "VM=1.500000"}},  // coarse to 7.8
+        {4, 0, 6.0f, {"VM=0.150000", "MOVR +1.060000", "SSTP", "VM=1.500000"}},   // coarse to 7.06
+        {15, 0, 5.0f, {"MOVR +1.500000", "SSTP"}},                                // manual to 6.5
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        PlaceHead(c.count, 7.6f);   // the switch closes at 7.749
+        Request(c.code, c.mils);
+        SimCommand("press down");
+        ASSERT_TRUE(WaitMotion("stop", 1, 8000)) << SimCommand("get head");
+        Quiet(500);
+        SimCommand("release down");
+        ASSERT_TRUE(StoppedAndReadBack());
+        EXPECT_EQ(Moves(), c.moves);
+        ASSERT_EQ(Motions("stop").size(), 1u);
+        EXPECT_EQ(Motions("stop")[0].Text.rfind("SSTP ", 0), 0u) << Motions("stop")[0].Text;
+        EXPECT_TRUE(Motions("end").empty()) << "the move ran to its count";
+        EXPECT_GE(HeadValue("height"), 7.74);
+        EXPECT_TRUE(gDone.empty());
+        Clear();
+        ASSERT_TRUE(PumpUntil([] { return RunWizardState.MotionRequestCode.load() == 0; }, 2000));
+    }
+    // With the count right (the head 0.05 in above it, as homing leaves it), a move to the end
+    // of the travel ends where the switch closes, and the release finishes it as at any other
+    // height.
+    PlaceHead(7.0f, 6.95f);
+    Request(1, 7800);
+    SimCommand("press down");
+    ASSERT_TRUE(WaitMotion("end", 1, 5000));
+    Quiet(300);
+    SimCommand("release down");
+    ASSERT_TRUE(WaitDone(1, 3000));
+    EXPECT_EQ(gDone[0].Result, 0u);
+    EXPECT_EQ(gDone[0].Finished, 1);
+    EXPECT_EQ(Moves(), (Lines{"MOVR +0.800000", "SSTP"}));
+    EXPECT_TRUE(Motions("stop").empty());
     ExpectNoBox();
 }
 
