@@ -6,17 +6,10 @@
 #include <cstring>
 
 #include "app/user_file.h"
+#include "tests/tools/win/program_folder.h"
 #include "tests/tools/win/sim_control.h"
 
 namespace {
-
-// The program files are built beside the scenario executables' own folder.
-std::string BuildFolder() {
-    char path[MAX_PATH];
-    GetModuleFileNameA(nullptr, path, sizeof path);
-    std::string p(path);
-    return p.substr(0, p.find_last_of('\\'));
-}
 
 bool CopyInto(const std::string& from, const std::string& to) {
     return CopyFileA(from.c_str(), to.c_str(), FALSE) != 0;
@@ -41,7 +34,8 @@ TorvikProgram::TorvikProgram(const std::string& scenario) {
     CreateDirectoryA("C:\\torvik", nullptr);
     folder_ = "C:\\torvik\\" + scenario;
     CreateDirectoryA(folder_.c_str(), nullptr);
-    std::string build = BuildFolder();
+    // The program files are built beside the scenario executables.
+    std::string build = ProgramFolder();
     const char* program = ScenarioTimeScale() > 1 ? "\\TorvikAccelerated.exe" : "\\Torvik.exe";
     CopyInto(build + program, FilePath("Torvik.exe"));
     CopyInto(build + "\\TvkRes409.dll", FilePath("TvkRes409.dll"));
