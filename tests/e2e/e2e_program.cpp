@@ -186,6 +186,17 @@ bool ExitFromMenu(TorvikProgram& program, DWORD timeoutMs) {
     return program.WaitForExit(timeoutMs);
 }
 
+void AnswerFatalClose(TorvikProgram& program, const char* text, DWORD boxTimeoutMs) {
+    UiBox failure;
+    ASSERT_TRUE(program.WaitForBox("Error", text, boxTimeoutMs, &failure)) << DescribeBoxes(program.Pid());
+    Click(failure.Handle, IDOK);
+    UiBox closing;
+    ASSERT_TRUE(program.WaitForBox("Program Closing", "The program will now close.", 10000, &closing))
+        << DescribeBoxes(program.Pid());
+    Click(closing.Handle, IDOK);
+    ASSERT_TRUE(program.WaitForExit(15000)) << DescribeBoxes(program.Pid());
+}
+
 bool RunOnceToHomeScreen(const std::string& scenario) {
     TorvikProgram program(scenario);
     if (!program.Start()) return false;

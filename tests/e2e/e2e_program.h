@@ -85,3 +85,7 @@ std::string UserFileWithUser(const char* login, const char* password, i32 level)
 bool RunOnceToHomeScreen(const std::string& scenario);
 // Closes the program from its menu; true when it ended within timeoutMs.
 bool ExitFromMenu(TorvikProgram& program, DWORD timeoutMs);
+// A fatal report's close: waits up to boxTimeoutMs for the error box with this text, answers it
+// and the closing notice after it, and waits for the program to end. Each step that does not
+// come fails the running test.
+void AnswerFatalClose(TorvikProgram& program, const char* text, DWORD boxTimeoutMs);

@@ -75,17 +75,9 @@ TEST(Startup, AStoredPortOutsideCom1ToCom4IsReportedBeforeTheProgramCloses) {
     ASSERT_TRUE(SimOk(SimCommand("mark commport")));
     TorvikProgram program("commport");
     ASSERT_TRUE(program.Start());
-    UiBox failure;
-    ASSERT_TRUE(program.WaitForBox(
-        "Error", "Communications Failure (34) - Please see the Troubleshooting Section of the Operator's Manual.",
-        60000, &failure))
-        << DescribeBoxes(program.Pid());
-    Click(failure.Handle, IDOK);
-    UiBox closing;
-    ASSERT_TRUE(program.WaitForBox("Program Closing", "The program will now close.", 10000, &closing))
-        << DescribeBoxes(program.Pid());
-    Click(closing.Handle, IDOK);
-    ASSERT_TRUE(program.WaitForExit(15000)) << DescribeBoxes(program.Pid());
+    ASSERT_NO_FATAL_FAILURE(AnswerFatalClose(
+        program, "Communications Failure (34) - Please see the Troubleshooting Section of the Operator's Manual.",
+        60000));
     EXPECT_TRUE(FramesOf(TranscriptSince("commport"), "in").empty());
 }
 
