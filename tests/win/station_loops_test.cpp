@@ -262,9 +262,10 @@ TEST_F(Loops, TheMigrationFileFeedsTheRecord) {
     EXPECT_EQ(SimDefault, SimRecord());
 }
 
-// A missing key, "None" and too few numbers stop the import with the loop parameter box; the
-// keys before stay applied, the rest keep their values.
-TEST_F(Loops, ABadOrMissingValueStopsTheImportWithItsBox) {
+// A missing key and "None" stop the import with the loop parameter box; the keys before stay
+// applied, the rest keep their values. A value of too few numbers before it is left out, and
+// the box is still shown once.
+TEST_F(Loops, AMissingValueStopsTheImportWithItsBox) {
     const struct {
         const char* file;
         int appliedOffset;
