@@ -91,30 +91,6 @@ bool ModuleLoaded(TorvikProgram& program, const char* name) {
         2000);
 }
 
-std::string Utf16(const std::string& s) {
-    std::string w;
-    for (char c : s) w += c, w += '\0';
-    return w;
-}
-
-// A copy of a library with texts of its string table or dialogs replaced by texts of the same
-// length; every replacement must be found. The product name made "Quenmark Torvane-F" shows in
-// the title which library the texts came from.
-bool WriteMarkedLibrary(const std::string& from, const std::string& to,
-                        std::vector<std::pair<std::string, std::string>> texts = {}) {
-    std::string dll = ReadWholeFile(from);
-    texts.insert(texts.begin(), {"Quenmark Torvane-N", "Quenmark Torvane-F"});
-    for (const auto& [text, marked] : texts) {
-        const std::string name = Utf16(text), replacement = Utf16(marked);
-        if (name.size() != replacement.size()) return false;
-        size_t n = 0;
-        for (size_t at = dll.find(name); at != std::string::npos; at = dll.find(name, at + 1), ++n)
-            dll.replace(at, replacement.size(), replacement);
-        if (n == 0) return false;
-    }
-    return WriteWholeFile(to, dll);
-}
-
 // The library is taken for its resources alone: built with a DllMain that leaves a mark beside
 // it when run, it serves the texts and leaves none, and the loader never lists it as a module.
 TEST_F(MainWindow, TheLanguageLibraryNamedByTheSettingServesTheTextsAndRunsNoCode) {

@@ -15,6 +15,12 @@ bool CopyInto(const std::string& from, const std::string& to) {
     return CopyFileA(from.c_str(), to.c_str(), FALSE) != 0;
 }
 
+std::string Utf16(const std::string& s) {
+    std::string w;
+    for (char c : s) w += c, w += '\0';
+    return w;
+}
+
 }  // namespace
 
 unsigned ScenarioTimeScale() {
@@ -184,6 +190,21 @@ bool ExitFromMenu(TorvikProgram& program, DWORD timeoutMs) {
     if (!main) return false;
     PostMessageA(main, WM_COMMAND, 40010, 0);
     return program.WaitForExit(timeoutMs);
+}
+
+bool WriteMarkedLibrary(const std::string& from, const std::string& to,
+                        std::vector<std::pair<std::string, std::string>> texts) {
+    std::string dll = ReadWholeFile(from);
+    texts.insert(texts.begin(), {"Quenmark Torvane-N", "Quenmark Torvane-F"});
+    for (const auto& [text, marked] : texts) {
+        const std::string name = Utf16(text), replacement = Utf16(marked);
+        if (name.size() != replacement.size()) return false;
+        size_t n = 0;
+        for (size_t at = dll.find(name); at != std::string::npos; at = dll.find(name, at + 1), ++n)
+            dll.replace(at, replacement.size(), replacement);
+        if (n == 0) return false;
+    }
+    return WriteWholeFile(to, dll);
 }
 
 void AnswerFatalClose(TorvikProgram& program, const char* text, DWORD boxTimeoutMs) {
