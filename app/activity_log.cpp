@@ -25,6 +25,9 @@ void WriteLine(FILE* file, const LogTime& t, const char* tag, const char* text =
         std::fputc(c < 0x20 || c == 0x7F ? '?' : c, file);
     }
     std::fputc('\n', file);
+    // Out of the buffer at once: a program that crashes or is ended with the session never
+    // closes the file, and a run's lines would be lost with it.
+    std::fflush(file);
 }
 
 }  // namespace

@@ -8,7 +8,8 @@ struct LogTime {
     int Month, Day, Year, Hour, Minute, Second;
 };
 
-// The open log file, or none. Platform-free: the caller gives the path and the time.
+// The open log file, or none. Platform-free: the caller gives the path and the time. Each
+// writer's lines are on disk when it returns.
 class CActivityLog {
 public:
     // Opens the file for appending in text mode and writes the launch line; 0 when it could

@@ -6,8 +6,8 @@
 #include "app/app_state.h"
 #include "app/creation.h"
 #include "app/language_library.h"
+#include "app/libraries.h"
 #include "app/main_window.h"
-#include "app/program_dir.h"
 #include "app/settings_store.h"
 #include "resources/app_ids.h"
 
@@ -17,16 +17,14 @@ void LoadLanguageLibrary(LANGID userLanguage) {
     char name[32];
     LanguageLibraryName(AppSettings.Language, userLanguage, name, sizeof name);
     // Only the program's own folder: a library found on the search path could be anyone's.
-    char path[MAX_PATH];
-    HMODULE library = nullptr;
-    if (ProgramFilePath(name, path, sizeof path))
-        library = LoadLibraryA(path);
+    HMODULE library = LoadResourceLibrary(name);
     AppWindows.ResourceModule = library ? library : AppWindows.ProgramModule;
 }
 
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+    LimitLibrarySearch();
     RECT work;
     SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
     AppWindows.ProgramModule = instance;

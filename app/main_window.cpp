@@ -7,6 +7,7 @@
 #include "app/activity_log.h"
 #include "app/child_windows.h"
 #include "app/creation.h"
+#include "app/language_library.h"
 #include "app/messages.h"
 #include "app/settings_store.h"
 #include "app/startup.h"
@@ -87,7 +88,8 @@ BOOL OnClose(HWND hwnd) {
         char text[400];
         GetWindowTextA(AppWindows.ModeNoticeHandle, notice, sizeof notice);
         LoadText(IDS_FINISH_BEFORE_CLOSE, format, sizeof format);
-        snprintf(text, sizeof text, format, notice);
+        const char* fill[] = {notice};
+        FillLibraryText(format, fill, 1, text, sizeof text);
         MessageBoxA(hwnd, text, notice, MB_OK | MB_ICONEXCLAMATION);
         return FALSE;
     }
@@ -370,11 +372,14 @@ INT_PTR CALLBACK AboutDlgProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM) {
     case WM_INITDIALOG: {
         char format[128];
         char text[192];
+        // The dialog's texts come from the language library's template.
         GetDlgItemTextA(dlg, IDC_ABOUT_VERSION, format, sizeof format);
-        snprintf(text, sizeof text, format, kProgramVersion);
+        const char* version[] = {kProgramVersion};
+        FillLibraryText(format, version, 1, text, sizeof text);
         SetDlgItemTextA(dlg, IDC_ABOUT_VERSION, text);
         GetDlgItemTextA(dlg, IDC_ABOUT_BUILT, format, sizeof format);
-        snprintf(text, sizeof text, format, __TIME__, __DATE__);
+        const char* built[] = {__TIME__, __DATE__};
+        FillLibraryText(format, built, 2, text, sizeof text);
         SetDlgItemTextA(dlg, IDC_ABOUT_BUILT, text);
         return TRUE;
     }

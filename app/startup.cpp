@@ -226,6 +226,12 @@ u32 FindController() {
         SendMessageA(AppWindows.MainWindowHandle, MsgNoCommPort, 0, 0);
         return 1;
     }
+    // A stored port outside COM1 to COM4 opens nothing and says nothing: the program would
+    // only end, with the operator left to guess why.
+    if (!IsValidCommPort(AppSettings.ActivePort)) {
+        ReportError(2, 34);
+        return 0;
+    }
     if (!OpenCommPort(AppSettings.ActivePort)) return 0;
     u32 waiting = 0;
     if (ReadControllerStatus(1, &waiting) != 0) return 0;

@@ -14,6 +14,20 @@ uint8_t Nibble(char c) {
     return ((u & 0x5F) - 7) & 0x0F;
 }
 
+bool IsHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
+// The byte of the two characters at p, when both are hexadecimal digits.
+bool ReadByte(const char* p, uint8_t* byte) {
+    if (!IsHexDigit(p[0]) || !IsHexDigit(p[1])) return false;
+    *byte = ParseHexByte(p);
+    return true;
+}
+
+// ':', count, address, type, the data, the checksum: 11 characters and two per data byte.
+constexpr size_t RecordFieldChars = 11;
+
 void AppendBytes(OpenBlock* block, const uint8_t* data, unsigned count) {
     uint8_t& length = block->Bytes[1];
     std::memcpy(block->Bytes + 2 + length, data, count);
@@ -57,13 +71,29 @@ uint8_t ParseHexByte(const char* two) {
 }
 
 LineKind ParseHexLine(std::string_view line, HexRecord* rec) {
-    if (line.size() < 9 || line[0] != ':') return LineKind::Other;
-    if (line[8] == '1') return LineKind::End;
+    if (line.empty() || line[0] != ':') return LineKind::Other;
+    if (line.size() < RecordFieldChars) return LineKind::Damaged;
     const char* p = line.data();
-    rec->Count = ParseHexByte(p + 1);
-    rec->Address = static_cast<uint16_t>((ParseHexByte(p + 3) << 8) | ParseHexByte(p + 5));
-    if (line.size() < 9 + 2u * rec->Count) return LineKind::Other;
-    for (unsigned i = 0; i < rec->Count; ++i) rec->Data[i] = ParseHexByte(p + 9 + 2 * i);
+    uint8_t head[4];  // count, address high and low, type
+    for (int i = 0; i < 4; ++i)
+        if (!ReadByte(p + 1 + 2 * i, &head[i])) return LineKind::Damaged;
+    const size_t length = RecordFieldChars + 2u * head[0];
+    if (line.size() < length) return LineKind::Damaged;
+    unsigned sum = head[0] + head[1] + head[2] + head[3];
+    uint8_t data[255];
+    for (unsigned i = 0; i <= head[0]; ++i) {  // the data bytes, then the checksum
+        uint8_t b;
+        if (!ReadByte(p + 9 + 2 * i, &b)) return LineKind::Damaged;
+        if (i < head[0]) data[i] = b;
+        sum += b;
+    }
+    if ((sum & 0xFF) != 0) return LineKind::Damaged;
+    for (size_t i = length; i < line.size(); ++i)
+        if (line[i] != ' ' && line[i] != '\t') return LineKind::Damaged;
+    if (line[8] == '1') return LineKind::End;
+    rec->Count = head[0];
+    rec->Address = static_cast<uint16_t>((head[1] << 8) | head[2]);
+    std::memcpy(rec->Data, data, head[0]);
     return LineKind::Data;
 }
 
@@ -90,7 +120,7 @@ bool ReadProgramFile(const char* path, std::string* text) {
     if (!f) return false;
     char buf[8192];
     size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text->append(buf, n);
+    while (text->size() <= MaxProgramFileBytes && (n = std::fread(buf, 1, sizeof buf, f)) > 0) text->append(buf, n);
     bool ok = !std::ferror(f);
     std::fclose(f);
     return ok;
@@ -98,6 +128,10 @@ bool ReadProgramFile(const char* path, std::string* text) {
 
 DownloadPlan PlanDownload(std::string_view text) {
     DownloadPlan plan;
+    if (text.size() > MaxProgramFileBytes) {
+        plan.Result = ParseResult::TooLarge;
+        return plan;
+    }
     OpenBlock block;
     HexRecord rec;
     size_t pos = 0;
@@ -118,6 +152,8 @@ DownloadPlan PlanDownload(std::string_view text) {
         if (kind == LineKind::End) {
             if (block.Open) Emit(&block, &plan);
             plan.Result = ParseResult::Ok;
+        } else if (kind == LineKind::Damaged) {
+            plan.Result = ParseResult::BadRecord;
         }
         // Anything else before the end record means the program text is cut short: sending
         // what was read so far would start a partial program.

@@ -16,10 +16,15 @@ constexpr unsigned MaxBlockPayload = 228;
 constexpr unsigned MaxBlockData = MaxBlockPayload - 2;
 constexpr unsigned MaxBlockBytes = MaxBlockPayload + 3;
 
+// The controller's whole 64 KiB address space written as one-byte records with CR LF line
+// ends takes 983,040 characters; a longer program file cannot be one for this controller.
+constexpr size_t MaxProgramFileBytes = 1024 * 1024;
+
 enum class LineKind {
-    Data,   // ':' and a record type whose second digit is not '1'
-    End,    // ':' and a record type whose second digit is '1' (the end record, type 01)
-    Other,  // a blank line, a line without ':', or a record too short for its own fields
+    Data,     // ':' and a record type whose second digit is not '1'
+    End,      // ':' and a record type whose second digit is '1' (the end record, type 01)
+    Other,    // a blank line or a line without ':'
+    Damaged,  // a ':' line whose digits, length or checksum do not make one whole record
 };
 
 struct HexRecord {
@@ -31,8 +36,10 @@ struct HexRecord {
 // Two hexadecimal characters to a byte (upper or lower case).
 uint8_t ParseHexByte(const char* two);
 
-// Classifies one line (without its line end) and, for a data record, fills rec. A data record
-// whose text is shorter than its byte count says is Other: its bytes are not there to send.
+// Classifies one line (without its line end) and, for a data record, fills rec. A record is
+// taken only whole: every character of its fields a hexadecimal digit, as many data bytes as
+// its count says, its checksum making all its bytes sum to 0, and nothing after the checksum
+// but blanks. Anything else that begins with ':' is Damaged.
 LineKind ParseHexLine(std::string_view line, HexRecord* rec);
 
 // One block being filled: frame bytes, the address its next byte would have, and the running
@@ -54,6 +61,8 @@ unsigned FinishHexFrame(OpenBlock* block);
 enum class ParseResult {
     Ok,            // the end record was reached
     NoEndRecord,   // the text ended, or a line that is no record came, before the end record
+    BadRecord,     // a damaged record came before the end record
+    TooLarge,      // the text is longer than MaxProgramFileBytes
 };
 
 struct DownloadPlan {
@@ -62,11 +71,13 @@ struct DownloadPlan {
     size_t StopLine = 0;                        // 1-based line where reading stopped
 };
 
-// The whole program file as it is stored (line ends untouched); false when it cannot be read.
+// The program file as it is stored (line ends untouched), read up to one byte past
+// MaxProgramFileBytes so that a longer file shows as one; false when it cannot be read.
 bool ReadProgramFile(const char* path, std::string* text);
 
 // Reads the whole text: consecutive records merge into blocks of at most 226 data bytes; a gap
-// in the addresses, or a record that would not fit the open block, starts a new block.
+// in the addresses, or a record that would not fit the open block, starts a new block. Only an
+// Ok plan is a program to send.
 DownloadPlan PlanDownload(std::string_view text);
 
 }  // namespace hexdl

@@ -55,15 +55,18 @@ u32 ImportMigrationLoops() {
     hw->SetBypassDelay(5000);
     for (int tc = 1; tc <= 5; ++tc) hw->SetTcShift(tc, -3.0f);
 
-    // A missing key and a bad value stop the import alike; the keys read so far stay applied.
+    // A missing key stops the import with the keys read so far applied. A bad value is left
+    // out and the import goes on: one bad number need not cost the good values of the others.
+    // Either way the operator is told once.
+    bool skipped = false;
     for (int key = 0; key < migration::KeyCount; ++key) {
         char value[255];
         GetPrivateProfileStringA(migration::Section, migration::Keys[key], "None", value, sizeof value,
                                  MigrationFilePath);
         if (std::strcmp(value, "None") == 0) return ReportLoopParameterError();
-        if (!migration::ApplyValue(*hw, key, value)) return ReportLoopParameterError();
+        if (!migration::ApplyValue(*hw, key, value)) skipped = true;
     }
-    return 1;
+    return skipped ? ReportLoopParameterError() : 1;
 }
 
 void SelectPreheatCorrections() {

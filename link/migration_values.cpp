@@ -1,7 +1,6 @@
 // Parsing the migration file's loop values into the hardware settings record.
 #include "link/migration_values.h"
 
-#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 
@@ -12,29 +11,43 @@ const char* const Keys[KeyCount] = {"RefHeat", "LowFlow", "MedFlow", "HighFlow",
 
 namespace {
 
-enum class Kind { Real, Flow, Unsigned, Signed };
+// The values System Setup's pages can set, in the file's own units (flows in percent): every
+// range the import holds to is here. A file anyone may have left there must not set the
+// station beyond what its operator could.
+struct Range {
+    double Min, Max;
+};
+constexpr Range Gain = {0.0, 10.0};         // Closed loop page: 0..100 tenths
+constexpr Range Integration = {0.0, 2.5};   // Closed loop page: 0..250 hundredths
+constexpr Range FlowPercent = {0.0, 100.0}; // Airflow page
+constexpr Range TopZoneAdjust = {0.0, 200.0};
+constexpr Range BottomZoneAdjust = {-125.0, 125.0};
+
+// Zone adjustments are whole degrees, truncated toward zero before they are judged; the other
+// numbers are judged as they stand.
+enum class Kind { Real, Whole };
 
 struct KeyRule {
     int numbers;
     Kind kind;
+    Range ranges[4];  // one for each number
 };
 
 const KeyRule Rules[KeyCount] = {
-    {2, Kind::Real}, {1, Kind::Flow}, {1, Kind::Flow}, {1, Kind::Flow},
-    {4, Kind::Unsigned}, {2, Kind::Real}, {1, Kind::Flow}, {4, Kind::Signed},
+    {2, Kind::Real, {Gain, Integration}},
+    {1, Kind::Real, {FlowPercent}},
+    {1, Kind::Real, {FlowPercent}},
+    {1, Kind::Real, {FlowPercent}},
+    {4, Kind::Whole, {TopZoneAdjust, TopZoneAdjust, TopZoneAdjust, TopZoneAdjust}},
+    {2, Kind::Real, {Gain, Integration}},
+    {1, Kind::Real, {FlowPercent}},
+    {4, Kind::Whole, {BottomZoneAdjust, BottomZoneAdjust, BottomZoneAdjust, BottomZoneAdjust}},
 };
 
-// A number fits when converting it to its setter's argument type is defined: finite and within
-// the type's range (integers after truncation toward zero).
-bool Fits(double v, Kind kind) {
-    if (!std::isfinite(v)) return false;
-    switch (kind) {
-        case Kind::Real:
-        case Kind::Flow: return std::fabs(v) <= FLT_MAX;
-        case Kind::Unsigned: v = std::trunc(v); return v >= 0.0 && v <= 4294967295.0;
-        case Kind::Signed: v = std::trunc(v); return v >= -2147483648.0 && v <= 2147483647.0;
-    }
-    return false;
+// NaN is in no range.
+bool InRange(double v, Kind kind, const Range& range) {
+    if (kind == Kind::Whole) v = std::trunc(v);
+    return v >= range.Min && v <= range.Max;
 }
 
 f32 Percent(double v) { return static_cast<f32>(v) / 100.0f; }
@@ -61,7 +74,7 @@ int ApplyValue(HardwareSettingsObject& hw, int key, const char* text) {
     double v[4];
     if (ParseNumbers(text, rule.numbers, v) < rule.numbers) return 0;
     for (int i = 0; i < rule.numbers; ++i)
-        if (!Fits(v[i], rule.kind)) return 0;
+        if (!InRange(v[i], rule.kind, rule.ranges[i])) return 0;
 
     switch (key) {
         case 0:

@@ -19,8 +19,8 @@ extern const char* const Keys[KeyCount];
 int ParseNumbers(const char* text, int wanted, double* out);
 
 // Parses the value of key `key` (index into Keys) and sets its fields in hw. Returns 1 when
-// the value was applied, 0 when it is bad (too few numbers, or a number that does not fit its
-// field); a bad value changes nothing.
+// the value was applied, 0 when it is bad (too few numbers, or a number outside the range
+// System Setup's pages give its field); a bad value changes nothing.
 int ApplyValue(HardwareSettingsObject& hw, int key, const char* text);
 
 }  // namespace migration

@@ -8,7 +8,19 @@
 #include <cstring>
 
 #include "app/app_state.h"
+#include "app/program_dir.h"
 #include "app/settings_store.h"
+
+namespace {
+
+// A path with neither a drive nor a leading separator: one that the system would take from the
+// current folder.
+bool IsRelativePath(const char* path) {
+    if (path[0] == '\\' || path[0] == '/') return false;
+    return !(path[0] && path[1] == ':');
+}
+
+}  // namespace
 
 u32 StartInstructionViewer(const char* documentPath) {
     // A quote cannot be part of a Windows file name; refusing one keeps the document a single
@@ -26,6 +38,13 @@ u32 StartInstructionViewer(const char* documentPath) {
         memcpy(viewer, stored, length + 1);
     }
     if (strchr(viewer, '"')) return 0;
+    // Every file dialog moves the current folder to wherever the user browsed; a viewer named
+    // without its folder lies beside the program.
+    if (viewer[0] && IsRelativePath(viewer)) {
+        char beside[MAX_PATH];
+        if (!ProgramFilePath(viewer, beside, sizeof beside)) return 0;
+        memcpy(viewer, beside, sizeof viewer);
+    }
     if (!viewer[0]) {
         HINSTANCE r = ShellExecuteA(nullptr, "open", documentPath, nullptr, "C:\\", SW_SHOWNORMAL);
         return reinterpret_cast<INT_PTR>(r) > 32 ? 1 : 0;

@@ -122,12 +122,12 @@ void FillStyleList(HWND dlg, bool dotAlone) {
         const LRESULT index = SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
         SendMessageA(list, LB_SETITEMDATA, static_cast<WPARAM>(index), i);
     }
-    SendDlgItemMessageA(dlg, IDC_PV_WIDTH, TBM_SETRANGE, TRUE, MAKELPARAM(1, 4));
+    SendDlgItemMessageA(dlg, IDC_PV_WIDTH, TBM_SETRANGE, TRUE, MAKELPARAM(MinPenWidth, MaxPenWidth));
     SendDlgItemMessageA(dlg, IDC_PV_WIDTH, TBM_SETBUDDY, FALSE, reinterpret_cast<LPARAM>(GetDlgItem(dlg, IDC_PV_WIDTH_TEXT)));
 }
 
 void ShowStyle(HWND dlg, u32 penStyle, u32 width) {
-    SendDlgItemMessageA(dlg, IDC_PV_STYLE, LB_SETCURSEL, penStyle > 4 ? 0 : penStyle, 0);
+    SendDlgItemMessageA(dlg, IDC_PV_STYLE, LB_SETCURSEL, penStyle > MaxPenStyle ? 0 : penStyle, 0);
     SendDlgItemMessageA(dlg, IDC_PV_WIDTH, TBM_SETPOS, TRUE, static_cast<LPARAM>(width));
     char text[8];
     snprintf(text, sizeof text, "%u", width);

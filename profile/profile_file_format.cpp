@@ -5,6 +5,51 @@
 
 #include "process/process_file_format.h"
 
+namespace {
+
+// Samples are temperatures read from the station, a few hundred degrees C and, from an open
+// thermocouple, tens of thousands at most. A bound of a million keeps every such reading and
+// still leaves every pixel a graph computes from a sample far inside an int.
+constexpr f32 MaxSampleMagnitude = 1.0e6f;
+
+template <typename T>
+T FieldAt(const u8* data, size_t at) {
+    T v;
+    memcpy(&v, data + at, sizeof v);
+    return v;
+}
+
+bool Within(f32 v, f32 lo, f32 hi) { return v >= lo && v <= hi; }  // NaN is in no range
+
+// Pens go to CreatePen and every float to the graph's pixel arithmetic, the data table and the
+// printout; a file that holds what no editor could set (a planted or damaged one) is refused.
+// A setpoint may be the heater-off value, which the zones of a step carry.
+bool ProfileValuesInRange(const u8* data) {
+    for (u32 c = 0; c < CurveCount; c++) {
+        const size_t at = ProfileFileCurvesAt + c * sizeof(CurveOption);
+        const u32 style = FieldAt<u32>(data, at + offsetof(CurveOption, PenStyle));
+        const u32 width = FieldAt<u32>(data, at + offsetof(CurveOption, Width));
+        if (style > MaxPenStyle || width < MinPenWidth || width > MaxPenWidth) return false;
+    }
+    for (u32 z = 0; z < ProfileZoneCount; z++) {
+        const size_t at = ProfileFileZonesAt + z * sizeof(ProfileZone);
+        if (!Within(FieldAt<f32>(data, at + offsetof(ProfileZone, PreheatSetpoint)), HeaterOffSetpoint,
+                    MaxPreheatSetpoint) ||
+            !Within(FieldAt<f32>(data, at + offsetof(ProfileZone, HeadSetpoint)), HeaterOffSetpoint, MaxHeadSetpoint))
+            return false;
+    }
+    for (u32 i = 0; i < TempLineCount; i++)
+        if (!Within(FieldAt<f32>(data, ProfileFileLinesAt + 4 * i), 0.0f, MaxLineTemperature)) return false;
+    for (u32 r = 0; r < ProfileSampleRows; r++) {
+        const size_t at = ProfileFileSamplesAt + r * sizeof(ProfileSample) + offsetof(ProfileSample, Value);
+        for (u32 k = 0; k < CurveCount; k++)
+            if (!Within(FieldAt<f32>(data, at + 4 * k), -MaxSampleMagnitude, MaxSampleMagnitude)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 void RepairProfileZones(ProfileZone* zones) {
     for (u32 zone = 0; zone < 5; zone++) {
         if (ZonePreheater(zones[zone].ZoneMode) == 0) zones[zone].ZoneMode |= PreheaterLarge << ZonePreheaterShift;
@@ -28,6 +73,7 @@ static void ForEachBlock(Contents& c, Visit visit) {
 ProfileFileResult ParseProfileFile(const u8* data, size_t size, ProfileFileContents* contents) {
     // A later version may keep more after the last block; only a short file is refused.
     if (size < ProfileFileSize) return ProfileFileResult::Short;
+    if (!ProfileValuesInRange(data)) return ProfileFileResult::OutOfRange;
     ForEachBlock(*contents, [data](size_t at, void* field, size_t n) { memcpy(field, data + at, n); });
     TerminateHeaderTexts(&contents->Header);
     for (CurveOption& c : contents->Curves) TerminateField(c.Name, sizeof c.Name);

@@ -41,13 +41,15 @@ struct ProfileFileContents {
 
 enum class ProfileFileResult : u32 {
     Ok,
-    Short,   // shorter than a profile file
+    Short,        // shorter than a profile file
+    OutOfRange,   // a value no profile window could have written
 };
 
 // Parses the first ProfileFileSize bytes of a file into contents (bytes after them, as a later
 // version may write, are ignored), terminates its texts and repairs zones 0-4 (preheater
 // selection 0 becomes large, a negative preheat setpoint 25). A shorter file is refused, and
-// contents is left untouched unless the result is Ok.
+// so is one with a pen, setpoint, line temperature or sample beyond what a profile window
+// holds (see ProfileValuesInRange); contents is left untouched unless the result is Ok.
 ProfileFileResult ParseProfileFile(const u8* data, size_t size, ProfileFileContents* contents);
 
 // The file bytes of contents, whose header is written with Version 0 and VersionMinor 1.

@@ -203,9 +203,9 @@ void ApplyZoneTableEdits(ProfileZone* zones, const ZoneTableEdit* edits) {
             u32 seconds = s < 5.0 ? 5 : s > 500.0 ? 500 : static_cast<u32>(s);
             zones[z].EndMs = zones[z].StartMs + seconds * 1000;
         }
-        if (e.Head.Changed) zones[z].HeadSetpoint = ClampSetpoint(static_cast<f32>(e.Head.Value), 400.0f);
+        if (e.Head.Changed) zones[z].HeadSetpoint = ClampSetpoint(static_cast<f32>(e.Head.Value), MaxHeadSetpoint);
         if (z < 4 && e.Preheat.Changed)
-            zones[z].PreheatSetpoint = ClampSetpoint(static_cast<f32>(e.Preheat.Value), 350.0f);
+            zones[z].PreheatSetpoint = ClampSetpoint(static_cast<f32>(e.Preheat.Value), MaxPreheatSetpoint);
         zones[z].ZoneMode = e.ZoneMode;
     }
     zones[ClosingZone].StartMs = zones[4].EndMs;

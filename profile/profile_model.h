@@ -23,6 +23,15 @@ enum : u32 {
 // The setpoint that switches a heater loop off.
 constexpr f32 HeaterOffSetpoint = -300.0f;
 
+// The most the profile editors let a value take: setpoints (dialog and bars), the temperature
+// lines, and the pen of a curve (Windows pen styles 0-4, widths 1-4).
+constexpr f32 MaxHeadSetpoint = 400.0f;
+constexpr f32 MaxPreheatSetpoint = 350.0f;
+constexpr f32 MaxLineTemperature = 400.0f;
+constexpr u32 MaxPenStyle = 4;
+constexpr u32 MinPenWidth = 1;
+constexpr u32 MaxPenWidth = 4;
+
 // One zone of a profile window.
 struct ProfileZone {
     u32 StartMs;

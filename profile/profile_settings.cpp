@@ -2,11 +2,16 @@
 #include "profile/profile_settings.h"
 
 #include "app/settings_store.h"
+#include "process/process_file_format.h"
 #include "profile/display_defaults.h"
 
 u32 ReadCurveOptions(CurveOption* curves) {
     u32 count = sizeof(CurveOption) * CurveCount;
-    return ReadRegistryValue("CurveOptions", curves, &count);
+    if (!ReadRegistryValue("CurveOptions", curves, &count)) return 0;
+    // The names are shown, listed and copied as texts: a value not written by this program need
+    // not end them inside their field, and a reader would run on into the styles behind them.
+    for (u32 c = 0; c < CurveCount; c++) TerminateField(curves[c].Name, sizeof curves[c].Name);
+    return 1;
 }
 
 u32 WriteCurveOptions(const CurveOption* curves) {

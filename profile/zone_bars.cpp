@@ -111,7 +111,7 @@ LRESULT CALLBACK TempLineProcImpl(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_MOUSEMOVE:
         if (s->DragWindow != w) return 0;
         line->Temperature -= static_cast<f32>(MouseY(lp) - LineDragPressY) / s->PixelsPerDegree;
-        line->Temperature = ClampSetpoint(line->Temperature, 400.0f);
+        line->Temperature = ClampSetpoint(line->Temperature, MaxLineTemperature);
         SendMessageA(w, MsgRepositionChild, 0, 0);
         return 0;
     case WM_LBUTTONUP:
@@ -298,8 +298,8 @@ void ZoneBarMove(HWND w, ProfileWindowState* s, Bar b, LPARAM lp) {
     const int dy = y - ZoneDragPressY;
     if (!ZoneDragIsTime) {
         const f32 change = static_cast<f32>(dy) / s->PixelsPerDegree;
-        if (b.head) zone.HeadSetpoint = ClampSetpoint(zone.HeadSetpoint - change, 400.0f);
-        else zone.PreheatSetpoint = ClampSetpoint(zone.PreheatSetpoint - change, 350.0f);
+        if (b.head) zone.HeadSetpoint = ClampSetpoint(zone.HeadSetpoint - change, MaxHeadSetpoint);
+        else zone.PreheatSetpoint = ClampSetpoint(zone.PreheatSetpoint - change, MaxPreheatSetpoint);
         SendMessageA(w, MsgRepositionChild, 0, 0);
         return;
     }

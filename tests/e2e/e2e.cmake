@@ -62,6 +62,7 @@ target_compile_definitions(e2e_station PRIVATE TORVIK_FIXTURES_DIR="${CMAKE_SOUR
 e2e_scenario(e2e_mainwindow SOURCES ${E2E_DIR}/e2e_mainwindow_test.cpp)
 target_compile_definitions(e2e_mainwindow PRIVATE TORVIK_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures")
 target_link_libraries(e2e_mainwindow PRIVATE psapi)
+add_dependencies(e2e_mainwindow TvkResEntry)
 e2e_scenario(e2e_notfound SOURCES ${E2E_DIR}/e2e_notfound_test.cpp
              SIM_ARGS --controller-port 4 --silent-port 1 --silent-port 2)
 e2e_scenario(e2e_files SOURCES ${E2E_DIR}/e2e_files_test.cpp)

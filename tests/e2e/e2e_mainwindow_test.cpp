@@ -9,6 +9,7 @@
 #include "tests/e2e/e2e_program.h"
 
 #include <psapi.h>
+#include "tests/tools/win/program_folder.h"
 #include "tests/tools/win/sim_control.h"
 #include "tests/tools/win/transcript.h"
 
@@ -90,30 +91,50 @@ bool ModuleLoaded(TorvikProgram& program, const char* name) {
         2000);
 }
 
-// A copy of the English library whose product name reads "Quenmark Torvane-F", so the title
-// shows which library the texts came from.
-bool WriteMarkedLibrary(const std::string& from, const std::string& to) {
-    std::string dll = ReadWholeFile(from);
-    auto wide = [](const char* s) {
-        std::string w;
-        for (; *s; ++s) w += *s, w += '\0';
-        return w;
-    };
-    const std::string name = wide("Quenmark Torvane-N"), marked = wide("Quenmark Torvane-F");
-    size_t n = 0;
-    for (size_t at = dll.find(name); at != std::string::npos; at = dll.find(name, at + 1), ++n)
-        dll.replace(at, marked.size(), marked);
-    return n > 0 && WriteWholeFile(to, dll);
-}
-
-TEST_F(MainWindow, TheLanguageLibraryNamedByTheSettingServesTheTexts) {
+// The library is taken for its resources alone: built with a DllMain that leaves a mark beside
+// it when run, it serves the texts and leaves none, and the loader never lists it as a module.
+TEST_F(MainWindow, TheLanguageLibraryNamedByTheSettingServesTheTextsAndRunsNoCode) {
     TorvikProgram program("language_40c");
-    ASSERT_TRUE(WriteMarkedLibrary(program.FilePath("TvkRes409.dll"), program.FilePath("TvkRes40c.dll")));
+    ASSERT_TRUE(WriteMarkedLibrary(ProgramFolder() + "\\TvkResEntry.dll", program.FilePath("TvkRes40c.dll")));
     ASSERT_TRUE(WriteSetting("Language", "\x0c\x04", 2));
     ASSERT_NO_FATAL_FAILURE(StartToHomeScreen(program));
-    EXPECT_TRUE(ModuleLoaded(program, "TvkRes40c.dll"));
-    EXPECT_FALSE(ModuleLoaded(program, "TvkRes409.dll"));
     EXPECT_EQ(WindowText(program.MainWindow()), "Quenmark Torvane-F 2.03.25");
+    EXPECT_FALSE(FileExists(program.FilePath("TvkRes40c.dll.ran"))) << "the language library's DllMain ran";
+    EXPECT_FALSE(ModuleLoaded(program, "TvkRes40c.dll"));
+    EXPECT_FALSE(ModuleLoaded(program, "TvkRes409.dll"));
+    ASSERT_TRUE(ExitFromMenu(program, 15000));
+}
+
+// The library's texts are filled, never used as formats: specifiers in a translation show as
+// they stand, and the dialogs and menu it holds still serve.
+TEST_F(MainWindow, SpecifiersInTheLibrarysTextsShowAsTheyStand) {
+    TorvikProgram program("language_specifiers");
+    ASSERT_TRUE(WriteMarkedLibrary(program.FilePath("TvkRes409.dll"), program.FilePath("TvkRes409.dll"),
+                                   {{"Please finish or cancel %s before closing the program.",
+                                     "Please finish or %n%x%p %s before closing the %s%s%s%s"},
+                                    {"Product Version:  %s", "Product %n%x%p%:  %s"}}));
+    ASSERT_TRUE(program.Start());
+    ASSERT_TRUE(WaitUntil([&] { return program.MainWindow() != nullptr; }, 30000)) << "no main window";
+    // Closing is refused while the start-up runs, with the library's text filled.
+    PostMessageA(program.MainWindow(), WM_CLOSE, 0, 0);
+    UiBox refused;
+    ASSERT_TRUE(program.WaitForBox("Homing Reflow Head...",
+                                   "Please finish or %n%x%p Homing Reflow Head... before closing the %s%s%s%s", 20000,
+                                   &refused))
+        << DescribeBoxes(program.Pid());
+    Click(refused.Handle, IDOK);
+    UiBox box;
+    ASSERT_TRUE(program.WaitForStartupEnd(60000, &box)) << "no home screen within 60 s";
+    ASSERT_EQ(box.Handle, nullptr) << "box: " << box.Caption << ": " << box.Text;
+
+    PostMessageA(program.MainWindow(), WM_COMMAND, 40024, 0);
+    HWND about = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (about = FindTop(program.Pid(), "#32770", "About Quenmark Torvik")) != nullptr; },
+                          10000))
+        << "no About dialog";
+    EXPECT_EQ(WindowText(FindControl(about, 1068)), "Product %n%x%p%:  2.03.25");
+    Click(about, IDOK);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(about); }, 5000));
     ASSERT_TRUE(ExitFromMenu(program, 15000));
 }
 
@@ -123,7 +144,6 @@ TEST_F(MainWindow, TheUsersLanguageAndThenTheProgramsOwnResources) {
         TorvikProgram program("language_user");
         ASSERT_TRUE(WriteMarkedLibrary(program.FilePath("TvkRes409.dll"), program.FilePath("TvkRes409.dll")));
         ASSERT_NO_FATAL_FAILURE(StartToHomeScreen(program));
-        EXPECT_TRUE(ModuleLoaded(program, "TvkRes409.dll"));
         EXPECT_EQ(WindowText(program.MainWindow()), "Quenmark Torvane-F 2.03.25");
         ASSERT_TRUE(ExitFromMenu(program, 15000));
     }

@@ -145,14 +145,7 @@ TEST_F(NotFound, SelectOkWithoutAChoiceTakesCom1AndItsSilenceClosesTheProgram) {
     ASSERT_TRUE(SimOk(SimCommand("mark default")));
     Click(select.Handle, IDOK);
 
-    UiBox failure;
-    ASSERT_TRUE(program.WaitForBox("Error", kSilentFailure, 15000, &failure)) << DescribeBoxes(program.Pid());
-    Click(failure.Handle, IDOK);
-    UiBox closing;
-    ASSERT_TRUE(program.WaitForBox("Program Closing", "The program will now close.", 10000, &closing))
-        << DescribeBoxes(program.Pid());
-    Click(closing.Handle, IDOK);
-    ASSERT_TRUE(program.WaitForExit(15000)) << DescribeBoxes(program.Pid());
+    ASSERT_NO_FATAL_FAILURE(AnswerFatalClose(program, kSilentFailure, 15000));
 
     std::vector<TranscriptLine> since = TranscriptSince("default");
     EXPECT_FALSE(RequestsOn(since, 1).empty()) << "COM1 was not used";

@@ -6,20 +6,19 @@
 #include <cstring>
 
 #include "app/user_file.h"
+#include "tests/tools/win/program_folder.h"
 #include "tests/tools/win/sim_control.h"
 
 namespace {
 
-// The program files are built beside the scenario executables' own folder.
-std::string BuildFolder() {
-    char path[MAX_PATH];
-    GetModuleFileNameA(nullptr, path, sizeof path);
-    std::string p(path);
-    return p.substr(0, p.find_last_of('\\'));
-}
-
 bool CopyInto(const std::string& from, const std::string& to) {
     return CopyFileA(from.c_str(), to.c_str(), FALSE) != 0;
+}
+
+std::string Utf16(const std::string& s) {
+    std::string w;
+    for (char c : s) w += c, w += '\0';
+    return w;
 }
 
 }  // namespace
@@ -41,7 +40,8 @@ TorvikProgram::TorvikProgram(const std::string& scenario) {
     CreateDirectoryA("C:\\torvik", nullptr);
     folder_ = "C:\\torvik\\" + scenario;
     CreateDirectoryA(folder_.c_str(), nullptr);
-    std::string build = BuildFolder();
+    // The program files are built beside the scenario executables.
+    std::string build = ProgramFolder();
     const char* program = ScenarioTimeScale() > 1 ? "\\TorvikAccelerated.exe" : "\\Torvik.exe";
     CopyInto(build + program, FilePath("Torvik.exe"));
     CopyInto(build + "\\TvkRes409.dll", FilePath("TvkRes409.dll"));
@@ -190,6 +190,32 @@ bool ExitFromMenu(TorvikProgram& program, DWORD timeoutMs) {
     if (!main) return false;
     PostMessageA(main, WM_COMMAND, 40010, 0);
     return program.WaitForExit(timeoutMs);
+}
+
+bool WriteMarkedLibrary(const std::string& from, const std::string& to,
+                        std::vector<std::pair<std::string, std::string>> texts) {
+    std::string dll = ReadWholeFile(from);
+    texts.insert(texts.begin(), {"Quenmark Torvane-N", "Quenmark Torvane-F"});
+    for (const auto& [text, marked] : texts) {
+        const std::string name = Utf16(text), replacement = Utf16(marked);
+        if (name.size() != replacement.size()) return false;
+        size_t n = 0;
+        for (size_t at = dll.find(name); at != std::string::npos; at = dll.find(name, at + 1), ++n)
+            dll.replace(at, replacement.size(), replacement);
+        if (n == 0) return false;
+    }
+    return WriteWholeFile(to, dll);
+}
+
+void AnswerFatalClose(TorvikProgram& program, const char* text, DWORD boxTimeoutMs) {
+    UiBox failure;
+    ASSERT_TRUE(program.WaitForBox("Error", text, boxTimeoutMs, &failure)) << DescribeBoxes(program.Pid());
+    Click(failure.Handle, IDOK);
+    UiBox closing;
+    ASSERT_TRUE(program.WaitForBox("Program Closing", "The program will now close.", 10000, &closing))
+        << DescribeBoxes(program.Pid());
+    Click(closing.Handle, IDOK);
+    ASSERT_TRUE(program.WaitForExit(15000)) << DescribeBoxes(program.Pid());
 }
 
 bool RunOnceToHomeScreen(const std::string& scenario) {

@@ -5,6 +5,8 @@
 #include <windows.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/types.h"
 #include "tests/tools/files.h"
@@ -83,5 +85,16 @@ std::string UserFileWithUser(const char* login, const char* password, i32 level)
 // Starts the program in a fresh folder, waits for the home screen (no box) and closes it from
 // the menu, so that the settings of a first run exist. False when any of that fails.
 bool RunOnceToHomeScreen(const std::string& scenario);
+// Writes a copy of a language library with texts of its string table or dialogs replaced by
+// texts of the same length; false when one is not found. The product name is always made
+// "Quenmark Torvane-F", so the title shows which library the texts came from: the library is
+// mapped for its resources only, and no module list shows it.
+bool WriteMarkedLibrary(const std::string& from, const std::string& to,
+                        std::vector<std::pair<std::string, std::string>> texts = {});
+
 // Closes the program from its menu; true when it ended within timeoutMs.
 bool ExitFromMenu(TorvikProgram& program, DWORD timeoutMs);
+// A fatal report's close: waits up to boxTimeoutMs for the error box with this text, answers it
+// and the closing notice after it, and waits for the program to end. Each step that does not
+// come fails the running test.
+void AnswerFatalClose(TorvikProgram& program, const char* text, DWORD boxTimeoutMs);

@@ -65,4 +65,20 @@ TEST(Startup, FirstRunWithoutLoginReachesHomeScreen) {
     EXPECT_NE(ReadWholeFile(program.FilePath("Tvk.log")).find(" : Finish\r\n"), std::string::npos);
 }
 
+// A "CommPort" outside COM1 to COM4 ends the program with the communications box that says
+// why, and nothing goes to any port.
+TEST(Startup, AStoredPortOutsideCom1ToCom4IsReportedBeforeTheProgramCloses) {
+    ForgetSettings();
+    ASSERT_TRUE(RunOnceToHomeScreen("commport_prime"));
+    const u32 port = 7;
+    ASSERT_TRUE(WriteSetting("CommPort", &port, sizeof port));
+    ASSERT_TRUE(SimOk(SimCommand("mark commport")));
+    TorvikProgram program("commport");
+    ASSERT_TRUE(program.Start());
+    ASSERT_NO_FATAL_FAILURE(AnswerFatalClose(
+        program, "Communications Failure (34) - Please see the Troubleshooting Section of the Operator's Manual.",
+        60000));
+    EXPECT_TRUE(FramesOf(TranscriptSince("commport"), "in").empty());
+}
+
 }  // namespace

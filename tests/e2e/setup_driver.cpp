@@ -3,9 +3,7 @@
 
 #include <commctrl.h>
 #include <prsht.h>
-#include <tlhelp32.h>
 
-#include <algorithm>
 #include <cstdio>
 
 #include "tests/tools/win/sim_control.h"
@@ -141,21 +139,6 @@ bool SaveWindowPicture(HWND window, const std::string& path) {
     if (dc) DeleteDC(dc);
     ReleaseDC(NULL, screen);
     return ok;
-}
-
-std::vector<std::string> ProcessModules(DWORD pid) {
-    std::vector<std::string> names;
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, pid);
-    if (snapshot == INVALID_HANDLE_VALUE) return names;
-    MODULEENTRY32 entry = {};
-    entry.dwSize = sizeof entry;
-    for (BOOL more = Module32First(snapshot, &entry); more; more = Module32Next(snapshot, &entry)) {
-        std::string name = entry.szModule;
-        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return static_cast<char>(tolower(c)); });
-        names.push_back(name);
-    }
-    CloseHandle(snapshot);
-    return names;
 }
 
 bool LoginAs(TorvikProgram& program, const char* login, const char* password) {

@@ -26,8 +26,6 @@ void PressSheet(HWND sheet, int button);
 bool WaitGone(HWND window, DWORD timeoutMs);
 // Saves what the screen shows of the window as a 24-bit BMP file.
 bool SaveWindowPicture(HWND window, const std::string& path);
-// The file names of the modules loaded in the process, lower case.
-std::vector<std::string> ProcessModules(DWORD pid);
 // The service login at the login dialog; false when it does not reach the home screen.
 bool LoginAs(TorvikProgram& program, const char* login, const char* password);
 

@@ -237,14 +237,13 @@ TEST_F(General, SoftwareAndLanguagesPagesWriteTheirSettingsOnlyOnOk) {
     EXPECT_EQ(SettingHex("Language"), "09 00");
     ASSERT_TRUE(ExitFromMenu(program, 30000));
 
-    // The next start loads the library of the language chosen (a copy of the English one here).
-    ASSERT_TRUE(CopyFileA(program.FilePath("TvkRes409.dll").c_str(), program.FilePath("TvkRes009.dll").c_str(), FALSE));
+    // The next start takes its texts from the library of the language chosen (a marked copy of
+    // the English one here).
+    ASSERT_TRUE(WriteMarkedLibrary(program.FilePath("TvkRes409.dll"), program.FilePath("TvkRes009.dll")));
     DWORD com1 = 1;
     ASSERT_TRUE(WriteSetting("CommPort", &com1, sizeof com1));
     ASSERT_TRUE(StartToHome(program)) << DescribeBoxes(program.Pid());
-    std::vector<std::string> modules = ProcessModules(program.Pid());
-    EXPECT_NE(std::find(modules.begin(), modules.end(), "tvkres009.dll"), modules.end()) << ::testing::PrintToString(modules);
-    EXPECT_EQ(std::find(modules.begin(), modules.end(), "tvkres409.dll"), modules.end());
+    EXPECT_EQ(WindowText(program.MainWindow()), "Quenmark Torvane-F 2.03.25");
 
     // A stored language this user cannot choose still shows; "Auto" stores 0.
     ASSERT_TRUE(ExitFromMenu(program, 30000));

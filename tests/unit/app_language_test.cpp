@@ -1,5 +1,7 @@
-// Which language library the program asks for.
+// Which language library the program asks for, and how its texts are filled.
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 #include "app/language_library.h"
 
@@ -20,4 +22,33 @@ TEST(LanguageLibrary, TheSettingThenTheUsersLanguage) {
         LanguageLibraryName(c.setting, c.user, name, sizeof name);
         EXPECT_STREQ(name, c.name) << std::hex << c.setting << " " << c.user;
     }
+}
+
+// A translation's texts fill only their "%s": nothing else in them is taken for a specifier.
+TEST(LanguageLibrary, TextsAreFilledNotFormatted) {
+    const char* one[] = {"Process Run"};
+    const char* two[] = {"10:11:12", "Jan  2 2026"};
+    struct { const char* text; const char* const* fill; size_t count; const char* out; } cases[] = {
+        {"Please finish or cancel %s before closing the program.", one, 1,
+         "Please finish or cancel Process Run before closing the program."},
+        {"Built:  %s  %s", two, 2, "Built:  10:11:12  Jan  2 2026"},
+        {"100%% of %s", one, 1, "100% of Process Run"},
+        {"%n%d %x %p %s %s", one, 1, "%n%d %x %p Process Run %s"},
+        {"%s%s%s%s", two, 2, "10:11:12Jan  2 2026%s%s"},
+        {"trailing %", one, 1, "trailing %"},
+        {"no fill", nullptr, 0, "no fill"},
+        {"", one, 1, ""},
+    };
+    for (auto& c : cases) {
+        char out[128];
+        FillLibraryText(c.text, c.fill, c.count, out, sizeof out);
+        EXPECT_STREQ(out, c.out) << c.text;
+    }
+    // Cut to the buffer, ended inside it, also in the middle of a fill.
+    char small[12];
+    std::memset(small, 'x', sizeof small);
+    FillLibraryText("Cancel %s now", one, 1, small, sizeof small);
+    EXPECT_STREQ(small, "Cancel Proc");
+    FillLibraryText("anything", one, 1, small, 1);
+    EXPECT_STREQ(small, "");
 }

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "profile/profile_file_format.h"
@@ -103,6 +105,69 @@ TEST(ProfileFile, ALaterVersionsLongerFileReadsItsBlocksAndIgnoresTheRest) {
         auto later = Parse(bytes, &r);
         EXPECT_EQ(r, ProfileFileResult::Ok);
         EXPECT_EQ(memcmp(later.get(), plain.get(), sizeof *plain), 0);
+    }
+}
+
+// Pens go to CreatePen, floats into pixel arithmetic and casts to int: a file with a value no
+// profile window could hold is refused whole, and nothing of it is taken.
+TEST(ProfileFile, ValuesBeyondTheEditorsRangesRefuseTheFile) {
+    const std::vector<uint8_t> fixture = ReadFixture("profile_export.profile");
+    const size_t curve = 76860 + 40 * 3, zone = 76692 + 28 * 2, zone5 = 76692 + 28 * 5, line = 77276 + 4 * 2;
+    const size_t sample = 364 + 56 * 1 + 16 + 4 * 4, lastSample = 364 + 56 * 1362 + 16 + 4 * 9;
+    auto u32At = [](size_t at, u32 v) { return std::make_pair(at, v); };
+    auto f32At = [](size_t at, f32 v) {
+        u32 bits;
+        memcpy(&bits, &v, 4);
+        return std::make_pair(at, bits);
+    };
+    const f32 nan = std::numeric_limits<f32>::quiet_NaN(), inf = std::numeric_limits<f32>::infinity();
+    const ProfileFileResult refused = ProfileFileResult::OutOfRange, read = ProfileFileResult::Ok;
+    const struct {
+        const char* what;
+        std::pair<size_t, u32> field;
+        ProfileFileResult result;
+    } cases[] = {
+        {"pen style 5", u32At(curve + 20, 5), refused},
+        {"pen style huge", u32At(curve + 20, 0xFFFFFFFF), refused},
+        {"width 0", u32At(curve + 24, 0), refused},
+        {"width 5", u32At(curve + 24, 5), refused},
+        {"width huge", u32At(curve + 24, 100000), refused},
+        {"preheat setpoint above 350", f32At(zone + 8, 350.5f), refused},
+        {"preheat setpoint below off", f32At(zone + 8, -300.5f), refused},
+        {"preheat setpoint NaN", f32At(zone + 8, nan), refused},
+        {"head setpoint above 400", f32At(zone + 12, 401.0f), refused},
+        {"head setpoint huge", f32At(zone + 12, 3e38f), refused},
+        {"closing head setpoint NaN", f32At(zone5 + 12, nan), refused},
+        {"closing preheat setpoint -inf", f32At(zone5 + 8, -inf), refused},
+        {"line temperature above 400", f32At(line, 400.5f), refused},
+        {"line temperature below 0", f32At(line, -1.0f), refused},
+        {"line temperature NaN", f32At(line, nan), refused},
+        {"sample NaN", f32At(sample, nan), refused},
+        {"sample infinite", f32At(sample, inf), refused},
+        {"sample huge", f32At(sample, 2e9f), refused},
+        {"last sample of the table huge", f32At(lastSample, -1e7f), refused},
+        // The ends of the ranges, and the heater-off setpoint a step's zones carry, are read.
+        {"pen style 4", u32At(curve + 20, 4), read},
+        {"width 1", u32At(curve + 24, 1), read},
+        {"width 4", u32At(curve + 24, 4), read},
+        {"preheat setpoint 350", f32At(zone + 8, 350.0f), read},
+        {"head setpoint 400", f32At(zone + 12, 400.0f), read},
+        {"head setpoint off", f32At(zone + 12, -300.0f), read},
+        {"closing preheat setpoint off", f32At(zone5 + 8, -300.0f), read},
+        {"line temperature 0", f32At(line, 0.0f), read},
+        {"line temperature 400", f32At(line, 400.0f), read},
+        {"sample below zero", f32At(sample, -40.0f), read},
+        {"sample of an open thermocouple", f32At(sample, 31194.0f), read},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> bytes(fixture);
+        memcpy(bytes.data() + c.field.first, &c.field.second, 4);
+        ProfileFileResult r;
+        auto contents = Parse(bytes, &r);
+        EXPECT_EQ(r, c.result) << c.what;
+        if (c.result != refused) continue;
+        const u8* raw = reinterpret_cast<const u8*>(contents.get());
+        EXPECT_TRUE(std::all_of(raw, raw + sizeof *contents, [](u8 b) { return b == 0x5A; })) << c.what;
     }
 }
 

@@ -1,7 +1,10 @@
 // Controller program text to download blocks: merging, gaps, the end record, damaged lines.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "link/frame_codec.h"
@@ -38,7 +41,7 @@ std::string Records(unsigned address, unsigned records, unsigned count = 16) {
 unsigned BlockAddress(const std::vector<uint8_t>& b) { return (b[2] << 8) | b[3]; }
 
 TEST(HexBlocks, TwoShortRecordsMakeOneExactFrame) {
-    DownloadPlan plan = PlanDownload(":0200100001FF\n:01001200AABB\n" + std::string(EndRecord));
+    DownloadPlan plan = PlanDownload(":0200100001FFEE\n:01001200AA43\n" + std::string(EndRecord));
     ASSERT_EQ(ParseResult::Ok, plan.Result);
     ASSERT_EQ(1u, plan.Blocks.size());
     const std::vector<uint8_t> expected = {0x02, 0x05, 0x00, 0x10, 0x01, 0xFF, 0xAA, 0x3F};
@@ -105,7 +108,6 @@ TEST(HexBlocks, TextThatEndsBeforeItsEndRecordIsRefused) {
         {"no end record", body, 4},
         {"blank line", body + "\n" + Records(0x8030, 1) + EndRecord, 4},
         {"line without colon", body + "0400000001020304F2\n" + EndRecord, 4},
-        {"record shorter than its count", body + ":10003000AABB\n" + EndRecord, 4},
         {"empty file", "", 1},
     };
     for (const auto& c : cases) {
@@ -113,6 +115,83 @@ TEST(HexBlocks, TextThatEndsBeforeItsEndRecordIsRefused) {
         EXPECT_EQ(ParseResult::NoEndRecord, plan.Result) << c.what;
         EXPECT_EQ(c.stopLine, plan.StopLine) << c.what;
     }
+}
+
+// A damaged controller program must not be sent and started: every record is checked whole,
+// wherever the damage is, the end record included.
+TEST(HexBlocks, ARecordWithAnyDamageRefusesTheProgram) {
+    const std::string body = Records(0x8000, 3);
+    const std::string good = Record(0x8030, 4);  // ":048030003031323386"
+    auto damaged = [&](size_t at, char c) {
+        std::string r = good;
+        r[at] = c;
+        return r;
+    };
+    const struct {
+        const char* what;
+        std::string record;
+    } cases[] = {
+        {"wrong checksum", damaged(17, 'E')},
+        {"a data byte changed", damaged(10, '1')},
+        {"a data digit that is no digit", damaged(10, 'G')},
+        {"a blank inside the data", damaged(12, ' ')},
+        {"a count digit that is no digit", damaged(2, ':')},
+        {"an address digit that is no digit", damaged(5, 'x')},
+        {"a type digit that is no digit", damaged(8, 'g')},
+        {"a checksum digit that is no digit", damaged(18, 'Z')},
+        {"no checksum", good.substr(0, 17) + "\n"},
+        {"shorter than its count", ":10803000AABB\n"},
+        {"shorter than a record", ":0080\n"},
+        {"colon alone", ":\n"},
+        {"two records run together", good.substr(0, good.size() - 1) + Record(0x8034, 4)},
+        {"characters after the checksum", good.substr(0, good.size() - 1) + "00\n"},
+    };
+    ASSERT_EQ(ParseResult::Ok, PlanDownload(body + good + EndRecord).Result);
+    for (const auto& c : cases) {
+        DownloadPlan plan = PlanDownload(body + c.record + EndRecord);
+        EXPECT_EQ(ParseResult::BadRecord, plan.Result) << c.what << ": " << c.record;
+        EXPECT_EQ(4u, plan.StopLine) << c.what;
+    }
+    const char* const badEnds[] = {":00000001FE\n", ":000000011F\n", ":00000001\n"};
+    for (const char* end : badEnds)
+        EXPECT_EQ(ParseResult::BadRecord, PlanDownload(body + end).Result) << end;
+    // Blanks after the checksum are no damage, nor is anything after the end record.
+    std::string padded = good.substr(0, good.size() - 1) + " \t\n";
+    EXPECT_EQ(ParseResult::Ok, PlanDownload(body + padded + EndRecord + "\x1a").Result);
+}
+
+TEST(HexBlocks, AFileLargerThanTheControllersAddressSpaceIsRefused) {
+    // The whole 64 KiB as one-byte records, CR LF: the largest program there can be.
+    std::string whole;
+    for (unsigned a = 0; a < 0x10000; ++a) {
+        std::string r = Record(a, 1);
+        r.insert(r.size() - 1, "\r");
+        whole += r;
+    }
+    whole += ":00000001FF\r\n";
+    ASSERT_LE(whole.size(), hexdl::MaxProgramFileBytes);
+    EXPECT_EQ(ParseResult::Ok, PlanDownload(whole).Result);
+
+    std::string huge = Records(0x8000, 1) + EndRecord;
+    huge.resize(hexdl::MaxProgramFileBytes + 1, '\n');
+    DownloadPlan plan = PlanDownload(huge);
+    EXPECT_EQ(ParseResult::TooLarge, plan.Result);
+    EXPECT_TRUE(plan.Blocks.empty());
+
+    // The reader stops soon after the bound, so a file of any size costs no more memory.
+    char path[] = "/tmp/tvkhexXXXXXX";
+    int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    std::FILE* f = fdopen(fd, "wb");
+    std::string chunk(1 << 20, '\n');
+    for (int i = 0; i < 8; ++i) std::fwrite(chunk.data(), 1, chunk.size(), f);
+    std::fclose(f);
+    std::string text;
+    EXPECT_TRUE(hexdl::ReadProgramFile(path, &text));
+    std::remove(path);
+    EXPECT_GT(text.size(), hexdl::MaxProgramFileBytes);
+    EXPECT_LT(text.size(), 2 * hexdl::MaxProgramFileBytes);
+    EXPECT_EQ(ParseResult::TooLarge, PlanDownload(text).Result);
 }
 
 TEST(HexBlocks, ParseHexByteTakesEitherCase) {

@@ -28,11 +28,17 @@ TEST(MigrationValues, GoodValuesLandInTheirBytes) {
         {"MedFlow", "55", {{7, 55}, {10, 55}}},
         {"HighFlow", " 90", {{8, 90}, {11, 90}}},
         {"ReflowZoneK", "10,20,30,40", {{12, 10}, {13, 20}, {14, 30}, {15, 40}}},
-        {"ReflowZoneK", "10.9, 250,0,0", {{12, 10}, {13, 200}}},
+        {"ReflowZoneK", "10.9, 200,0,-0.9", {{12, 10}, {13, 200}, {15, 0}}},
         {"RefHeat", "2.5 0.35", {{4, 25}, {5, 35}}},
         {"PreHeat", "0.5,0.2", {{16, 5}, {17, 20}}},
         {"PreFlow", "75", {{18, 75}}},
-        {"PreheatZoneK", "-5,-130,7,0", {{19, static_cast<u8>(-5)}, {20, static_cast<u8>(-125)}, {21, 7}}},
+        {"PreheatZoneK", "-5,-125,7,125",
+         {{19, static_cast<u8>(-5)}, {20, static_cast<u8>(-125)}, {21, 7}, {22, 125}}},
+        // The ends of the ranges System Setup's pages give.
+        {"RefHeat", "10,2.5", {{4, 100}, {5, 250}}},
+        {"PreHeat", "0,0", {{16, 0}, {17, 0}}},
+        {"LowFlow", "0", {{6, 0}, {9, 0}}},
+        {"HighFlow", "100", {{8, 100}, {11, 100}}},
     };
     for (const auto& c : cases) {
         HardwareSettingsObject hw;
@@ -42,7 +48,8 @@ TEST(MigrationValues, GoodValuesLandInTheirBytes) {
 }
 
 // A bad value is reported by the caller; here it must change nothing and read nothing past it.
-TEST(MigrationValues, ShortOrUnfittingValuesAreBadAndChangeNothing) {
+// Bad is short, or a number outside what System Setup's pages could set its field to.
+TEST(MigrationValues, ShortOrOutOfRangeValuesAreBadAndChangeNothing) {
     const struct {
         const char* key;
         const char* value;
@@ -54,10 +61,22 @@ TEST(MigrationValues, ShortOrUnfittingValuesAreBadAndChangeNothing) {
         {"PreFlow", "abc"},
         {"ReflowZoneK", "-5,0,0,0"},
         {"ReflowZoneK", "1e12,0,0,0"},
+        {"ReflowZoneK", "10,250,0,0"},
+        {"ReflowZoneK", "0,0,0,201"},
         {"PreheatZoneK", "0,0,0,3e9"},
+        {"PreheatZoneK", "-5,-130,7,0"},
+        {"PreheatZoneK", "0,126,0,0"},
         {"PreHeat", "1e39,1"},
+        {"PreHeat", "10.5,1"},
+        {"PreHeat", "1,2.6"},
+        {"PreHeat", "-0.1,1"},
+        {"RefHeat", "25,0.35"},
+        {"RefHeat", "2.5,-1"},
         {"LowFlow", "nan"},
         {"HighFlow", "inf"},
+        {"MedFlow", "101"},
+        {"LowFlow", "-1"},
+        {"PreFlow", "150"},
     };
     for (const auto& c : cases) {
         HardwareSettingsObject hw;

@@ -57,6 +57,26 @@ TEST(ActivityLog, WritesEachLineInItsFormatAndAppendsAcrossStarts) {
               "12/31/2008  23:59:00 : Finish\n");
 }
 
+// A run that never reaches its finish line (a crash, a session ended) still has its lines: each
+// block is in the file as soon as it is written, while the log is still open.
+TEST(ActivityLog, EachBlockIsInTheFileWhileTheLogIsOpen) {
+    TempLog file;
+    const LogTime t = {2, 3, 2008, 9, 5, 7};
+    CActivityLog log;
+    ASSERT_EQ(log.Launch(file.path.c_str(), t), 1);
+    EXPECT_EQ(ReadAll(file.path), "\n\n\n\n2/3/2008  9:05:07 : Launch\n");
+    log.Login(t, "UNKNOWN");
+    log.RunOn(t, "board.torvik");
+    log.SetupOn(t);
+    EXPECT_EQ(ReadAll(file.path),
+              "\n\n\n\n2/3/2008  9:05:07 : Launch\n"
+              "2/3/2008  9:05:07  Login  UNKNOWN\n"
+              "2/3/2008  9:05:07  Run_On board.torvik\n"
+              "2/3/2008  9:05:07  Setup On\n");
+    EXPECT_TRUE(log.IsOpen());
+    log.Finish(t);
+}
+
 TEST(ActivityLog, TextsFromOutsideStayOnTheirOneLine) {
     TempLog file;
     const LogTime t = {2, 3, 2008, 9, 5, 7};

@@ -172,7 +172,11 @@ TEST(FileDialogs, ProfileExportAndImportThroughTheDialogs) {
         for (u32 k = 0; k < CurveCount; k++) samples[i].Value[k] = 25.0f + i + k;
     }
     SetDefaultZones(state.get());
-    for (u32 i = 0; i < CurveCount; i++) snprintf(state->Curves[i].Name, 16, "C%u", i);
+    for (u32 i = 0; i < CurveCount; i++) {
+        snprintf(state->Curves[i].Name, 16, "C%u", i);
+        state->Curves[i].Width = 1 + i % 4;   // as every curve of a window has a pen of 1 to 4
+        state->Curves[i].PenStyle = i % 5;
+    }
     state->StartTime = 1766000000;
     state->EndTime = 1766000300;
     for (u32 i = 0; i < TempLineCount; i++) state->TempLines[i].Temperature = 100.0f * (i + 1);

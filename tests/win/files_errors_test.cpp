@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <thread>
 
 #include "app/app_state.h"
@@ -194,13 +195,29 @@ TEST(ProfileFileErrors, FailedWritesKeepTheOldFileAndReport) {
     }
 }
 
-TEST(ProfileFileErrors, AShortProfileIsRefused) {
+namespace {
+
+// A full file with one field patched.
+std::string PatchedProfile(size_t at, const void* value) {
+    std::string bytes = ReadWholeFile(FixturePath("profile_export.profile"));
+    memcpy(&bytes[at], value, 4);
+    return bytes;
+}
+
+}  // namespace
+
+TEST(ProfileFileErrors, AShortOrOutOfRangeProfileIsRefused) {
     const std::string folder = MakeScratchFolder("badprofile");
+    const u32 hugeWidth = 1000000;
+    const f32 nan = std::numeric_limits<f32>::quiet_NaN(), hot = 1e30f;
     struct Case { const char* what; std::string bytes; };
     const Case cases[] = {
         {"1000 bytes", ReadWholeFile(FixturePath("profile_short.profile"))},
         {"one byte short", ReadWholeFile(FixturePath("profile_export.profile")).substr(0, 77323)},
         {"empty", ""},
+        {"a curve a million pixels wide", PatchedProfile(76860 + 40 * 2 + 24, &hugeWidth)},
+        {"a sample that is no number", PatchedProfile(364 + 56 + 16, &nan)},
+        {"a head setpoint of 1e30", PatchedProfile(76692 + 28 + 12, &hot)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

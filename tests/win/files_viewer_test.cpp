@@ -41,13 +41,18 @@ TEST(InstructionViewer, StartsTheSetViewerWithTheDocumentAsOneArgument) {
     WriteWholeFile(folder + "\\Bga Job.torvik", ReadWholeFile(FixturePath("process_v2.torvik")));
     WriteWholeFile(folder + "\\Bga Job.pdf", "%PDF-1.4");
     struct Case { const char* what; std::string setting; };
+    // The recorder is built beside this test program; the dialog leaves the current folder in
+    // "my jobs", where a name without a folder must not be looked for.
     const Case cases[] = {
         {"plain path", WinePath(TORVIK_VIEWER_RECORDER)},
         {"path stored in quotes", "\"" + WinePath(TORVIK_VIEWER_RECORDER) + "\""},
+        {"name beside the program", "files_viewer_recorder.exe"},
+        {"name in quotes", "\"files_viewer_recorder.exe\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         DeleteFileA(log.c_str());
+        SetCurrentDirectoryA(folder.c_str());
         SetViewerSetting(c.setting);
         EXPECT_EQ(OpenThroughDialog(folder + "\\Bga Job.torvik"), 1u);
         EXPECT_EQ(std::string(AppState.InstructionPdfPath), folder + "\\Bga Job.pdf");

@@ -142,8 +142,8 @@ TEST_F(LateReplyTest, LateStepperAcknowledgementFailsItsOneTryAndIsLeftForNobody
 // Three blocks at address gaps, so each goes out on its own.
 const char* const ThreeBlocks =
     ":0480000002820000F8\n"
-    ":04900000DEADBEEF00\n"
-    ":04A0000011223344FF\n"
+    ":04900000DEADBEEF34\n"
+    ":04A0000011223344B2\n"
     ":00000001FF\n";
 
 std::string WriteProgramFile(const char* name, const char* text) {

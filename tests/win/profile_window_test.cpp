@@ -15,6 +15,7 @@
 #include "profile/profile_settings.h"
 #include "profile/run_engine.h"
 #include "resources/app_ids.h"
+#include "tests/tools/win/settings_registry.h"
 #include "tests/win/files_dialog_driver.h"
 
 namespace {
@@ -43,6 +44,9 @@ protected:
     void SetUp() override {
         std::memset(&ClipboardCurve, 0, sizeof ClipboardCurve);
         std::memset(ProfileRunState.MainSampleTable, 0, sizeof ProfileRunState.MainSampleTable);
+        CreateMainProfileWindow();
+    }
+    void CreateMainProfileWindow() {
         AppWindows.ProfileWindowHandle = nullptr;
         main_ = CreateWindowExA(WS_EX_CLIENTEDGE, "ProfileWindowClass", "", WS_POPUP | WS_VISIBLE, 0, 0, 800, 500,
                                 nullptr, nullptr, AppWindows.ResourceModule, nullptr);
@@ -145,6 +149,37 @@ TEST_F(ProfileWindowTest, StartAgainAndClear) {
     ASSERT_EQ(ReadCurveOptions(stored), 1u);
     EXPECT_EQ(stored[7].InUse, 0u);
     EXPECT_EQ(stored[7].Visible, 0u);
+}
+
+// Names that fill their 16 bytes, followed by colours whose bytes read as letters: a reader that
+// ran past the field would take "NNN...NAAAA..." for the name.
+TEST_F(ProfileWindowTest, CurveNamesFromTheRegistryEndInsideTheirField) {
+    CurveOption planted[CurveCount];
+    for (u32 c = 0; c < CurveCount; ++c) {
+        std::memset(planted[c].Name, 'N' + c % 3, sizeof planted[c].Name);
+        planted[c].Colour = 0x41414141;
+        planted[c].PenStyle = 0;
+        planted[c].Width = 1;
+        planted[c].Measured = planted[c].InUse = planted[c].Visible = 1;
+    }
+    std::memcpy(planted[4].Name, "TC3", 4);   // a name that is ended stays as it is
+    const RawValue before = RawRead("CurveOptions");
+    ASSERT_TRUE(WriteSetting("CurveOptions", planted, sizeof planted));
+
+    CurveOption read[CurveCount];
+    ASSERT_EQ(ReadCurveOptions(read), 1u);
+    for (u32 c = 0; c < CurveCount; ++c) {
+        if (c == 4) continue;
+        EXPECT_EQ(std::string(read[c].Name), std::string(15, static_cast<char>('N' + c % 3))) << c;
+        EXPECT_EQ(read[c].Colour, 0x41414141u) << c;
+    }
+    EXPECT_STREQ(read[4].Name, "TC3");
+    // The main profile window takes its curves from there.
+    DestroyWindow(main_);
+    ASSERT_NO_FATAL_FAILURE(CreateMainProfileWindow());
+    EXPECT_EQ(std::string(state_->Curves[0].Name), std::string(15, 'N'));
+    if (before.Present) WriteSetting("CurveOptions", before.Bytes.data(), static_cast<DWORD>(before.Bytes.size()));
+    else DeleteSetting("CurveOptions");
 }
 
 TEST_F(ProfileWindowTest, PasteFillsTheFirstFreeUserCurve) {

@@ -28,8 +28,8 @@ std::string WriteProgram(const char* name, const std::string& text) {
 
 // Two blocks: one at 0x8000 and, after an address gap, one at 0x9000.
 const char* const TwoBlocks =
-    ":1080000002820000112233445566778899AABBCCDD\n"
-    ":04900000DEADBEEF00\n"
+    ":1080000002820000112233445566778899AABBCCBE\n"
+    ":04900000DEADBEEF34\n"
     ":00000001FF\n";
 // One block only, so that it is the one sent at the end record.
 const char* const OneBlock = ":0480000002820000F8\n:00000001FF\n";
@@ -136,20 +136,26 @@ TEST_F(Download, EachFailureOfABlockHasItsCode) {
     }
 }
 
-// A file that ends before its end record is a damaged program: nothing of it goes out.
-TEST_F(Download, AProgramCutShortIsAFailedDownloadAndNothingIsSent) {
-    const char* const texts[] = {
+// A file that ends before its end record, a damaged record and a file too large to be a program
+// for the controller are a failed download: nothing of them goes out.
+TEST_F(Download, AProgramCutShortOrDamagedIsAFailedDownloadAndNothingIsSent) {
+    std::string tooLarge = TwoBlocks;
+    tooLarge.resize(hexdl::MaxProgramFileBytes + 1, '\n');
+    const std::string texts[] = {
         ":0480000002820000F8\n",
-        ":0480000002820000F8\n\n:04800400010203040F\n:00000001FF\n",
+        ":0480000002820000F8\n\n:04800400010203046E\n:00000001FF\n",
         ":0480000002820000F8\nnot a record\n:00000001FF\n",
+        ":0480000002820000F8\n:04800400010203046F\n:00000001FF\n",
+        ":0480000002820000F8\n:048004000102030G6E\n:00000001FF\n",
+        tooLarge,
     };
     int n = 0;
-    for (const char* text : texts) {
+    for (const std::string& text : texts) {
         Restart(++n);
         std::string path = WriteProgram("cut.hex", text);
-        EXPECT_EQ(static_cast<u32>(LinkDownloadFailed), DownloadFirmware(path.c_str(), 1));
+        EXPECT_EQ(static_cast<u32>(LinkDownloadFailed), DownloadFirmware(path.c_str(), 1)) << n;
         ExpectFatalClose(CommsText(9));
-        EXPECT_TRUE(Requests().empty()) << text;
+        EXPECT_TRUE(Requests().empty()) << n;
     }
 }
 

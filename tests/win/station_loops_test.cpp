@@ -262,9 +262,10 @@ TEST_F(Loops, TheMigrationFileFeedsTheRecord) {
     EXPECT_EQ(SimDefault, SimRecord());
 }
 
-// A missing key, "None" and too few numbers stop the import with the loop parameter box; the
-// keys before stay applied, the rest keep their values.
-TEST_F(Loops, ABadOrMissingValueStopsTheImportWithItsBox) {
+// A missing key and "None" stop the import with the loop parameter box; the keys before stay
+// applied, the rest keep their values. A value of too few numbers before it is left out, and
+// the box is still shown once.
+TEST_F(Loops, AMissingValueStopsTheImportWithItsBox) {
     const struct {
         const char* file;
         int appliedOffset;
@@ -294,6 +295,38 @@ TEST_F(Loops, ABadOrMissingValueStopsTheImportWithItsBox) {
         EXPECT_EQ(c.applied, after[c.appliedOffset]) << n;
         EXPECT_EQ(before[c.keptOffset], after[c.keptOffset]) << n;
     }
+}
+
+// A planted file must not set the station beyond System Setup's ranges: each value outside
+// them is left out with one box for the file, the good values of the other keys are applied,
+// and what is saved to the registry and the controller holds none of the bad ones.
+TEST_F(Loops, ValuesOutsideTheSetupRangesAreLeftOutAndNeverReachTheController) {
+    hw->SetTopGain(1.5f);
+    hw->SetTopAirflowMedium(0.33f);
+    hw->SetTopAirflowMediumAlt(0.33f);
+    hw->SetTopZoneAdjustRamp(7);
+    hw->SetBottomIntegration(0.5f);
+    Bytes before = RecordBytes(*hw);
+    ASSERT_TRUE(WriteMigrationFile("[Loops]\r\nRefHeat=50 0.35\r\nLowFlow=40\r\nMedFlow=150\r\nHighFlow=80\r\n"
+                                   "ReflowZoneK=10,20,300,40\r\nPreHeat=0.5,2.6\r\nPreFlow=0\r\n"
+                                   "PreheatZoneK=-5,5,-10,10\r\n"));
+    EXPECT_EQ(4u, ImportMigrationLoops());
+    ExpectOneBox(std::string("Bad or missing loop parameter in Torvik.INI (1) - ") + kAdviceSupport);
+    Bytes r = RecordBytes(*hw);
+    // Left out, as they were: RefHeat (4, 5), MedFlow (7, 10), ReflowZoneK (12-15), PreHeat (16, 17).
+    for (int offset : {4, 5, 7, 10, 12, 13, 14, 15, 16, 17})
+        EXPECT_EQ(before[offset], r[offset]) << "byte " << offset;
+    // Applied: LowFlow, HighFlow, PreFlow (0 is inside the Airflow page's range), PreheatZoneK.
+    const struct {
+        int offset;
+        unsigned char value;
+    } applied[] = {{6, 40}, {9, 40}, {8, 80}, {11, 80}, {18, 0}, {19, 0xFB}, {20, 5}, {21, 0xF6}, {22, 10}};
+    for (const auto& a : applied) EXPECT_EQ(a.value, r[a.offset]) << "byte " << a.offset;
+
+    ASSERT_EQ(1u, ApplyMigrationIni());
+    EXPECT_FALSE(MigrationFileThere());
+    EXPECT_EQ(r, RawRead("Hardware").Bytes);
+    EXPECT_EQ(r, SimRecord());
 }
 
 TEST_F(Loops, ApplyingTheMigrationSavesBothCopiesThenDeletesTheFile) {
