@@ -302,14 +302,14 @@ void SelectProcessAndRun(u32 mode) {
         if (action == 0) {
             path[0] = '\0';
             ReadRegistryText("ProcessDefault", path, sizeof path);
-            if (path[0]) loaded = ReadProcessFile(path, &process.Header, process.StepTable);
+            if (path[0]) loaded = ReadCurrentProcessFile(path);
         } else if (action == 1) {
-            if (path[0]) loaded = ReadProcessFile(path, &process.Header, process.StepTable);
+            if (path[0]) loaded = ReadCurrentProcessFile(path);
         } else if (action == 2) {
             loaded = OpenProcessFile(AppWindows.MainWindowHandle, path, sizeof path);
         }
     } else if (mode == 1) {
-        loaded = ReadProcessFile(path, &process.Header, process.StepTable);
+        loaded = ReadCurrentProcessFile(path);
     } else {
         loaded = OpenProcessFile(AppWindows.MainWindowHandle, path, sizeof path);
     }

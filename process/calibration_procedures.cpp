@@ -224,6 +224,7 @@ void BuildCalibrationSteps() {
     host->ShowControl(CalControl::NextButton, 65, 1);
     host->ShowControl(CalControl::BackButton, 0, 0);
     host->ShowControl(CalControl::CancelButton, 0, 1);
+    HoldHardwareRecord();
     BuildCalibrationTable(host->CalibrationType());
     host->ShowControl(CalControl::StepTabs, 0, 1);
     Wizard(0, CalNavigation);

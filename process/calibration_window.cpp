@@ -185,6 +185,7 @@ public:
     void PressButton(u32 next) override {
         SendMessageA(CalWindow(), WM_COMMAND, MAKEWPARAM(next ? CmdNext : CmdBack, 0), 0);
     }
+    void CloseCalibration() override { ::CloseCalibration(); }
     void SetBusy(u32 on) override { SendMessageA(AppWindows.MainWindowHandle, MsgBusy, on, 0); }
     void ArmAirValveTimer() override {
         SetTimer(CalWindow(), AirValveTimer, GetHardwareSettings()->GetBypassDelay(), nullptr);

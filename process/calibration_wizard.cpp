@@ -30,6 +30,28 @@ HeldMeasurement Held;
 
 CalWizardHost* H() { return Host(); }
 
+// The hardware record as the calibration found it, then as each of its saves left it. Flow
+// pages write the record as their trackbars move, and only the last flow page of a procedure
+// saves it: a calibration that ends before that gives the levels back, or the next save of the
+// record (System Setup, another calibration) would carry them to the registry and the
+// controller.
+struct HeldRecord {
+    u32 Held = 0;
+    HardwareSettings Record{};
+};
+HeldRecord CalibrationRecord;
+
+void SaveRecord() {
+    H()->SaveHardwareSettings();
+    if (CalibrationRecord.Held) CalibrationRecord.Record = H()->Hardware().Record;
+}
+
+void GiveRecordBack() {
+    if (!CalibrationRecord.Held) return;
+    H()->Hardware().Record = CalibrationRecord.Record;
+    CalibrationRecord.Held = 0;
+}
+
 void TraceBadStep(const char* who, const ProcessStep* step) {
     char line[96];
     std::snprintf(line, sizeof line, "%s: Bad step, ID=%d", who, static_cast<int>(step->Kind));
@@ -359,9 +381,12 @@ u32 Wizard(i32 delta, u32 mode) {
         // A pass past the first or last tab would load the same page for ever: it stays.
         const i32 target = CalWizardState.CurrentTab + press;
         if (target < 0 || target >= static_cast<i32>(H()->TabCount())) break;
-        result = WizardOnce(press, CalNavigation);
-        // Back ignores a failed walk; the window closes the calibration on Next's.
-        if (press < 0) result = 0;
+        if (WizardOnce(press, CalNavigation)) {
+            // What the Next command does with a failed walk, also when a slide change, a
+            // finished motion or another event of the page pressed Next; Back ignores it.
+            if (press > 0) H()->CloseCalibration();
+            break;
+        }
     }
     PendingPress = 0;
     WalkDepth--;
@@ -519,7 +544,7 @@ u32 StoreStep(ProcessStep* step, u32 forward) {
         host->SetAnalogOutput(LargePreheatBlower, 0.0f);
         host->SetAnalogOutput(SmallPreheatBlower, 0.0f);
         ReleaseMeasurement(step, forward);
-        if (forward) host->SaveHardwareSettings();
+        if (forward) SaveRecord();
         return 1;
     case CalFlowReflowLow:
     case CalFlowReflowMedium:
@@ -527,7 +552,7 @@ u32 StoreStep(ProcessStep* step, u32 forward) {
         if (step->Kind == CalFlowReflowLow ? !forward : step->Kind == CalFlowReflowHigh && forward)
             host->SetAnalogOutput(ReflowHeadBlower, 0.0f);
         ReleaseMeasurement(step, forward);
-        if (forward && CalFlowPageSaves(step->Kind)) host->SaveHardwareSettings();
+        if (forward && CalFlowPageSaves(step->Kind)) SaveRecord();
         return 1;
     case CalTempReflowHead:
     case CalTempPreheater:
@@ -544,7 +569,7 @@ u32 StoreStep(ProcessStep* step, u32 forward) {
         i32 reflow[4], preheat[4];
         host->GetZoneCorrections(reflow, preheat);
         StoreCalTemperatureResults(host->Hardware(), reflow, preheat, host->PreheaterType());
-        host->SaveHardwareSettings();
+        SaveRecord();
         host->ReloadCorrectors();
         return 1;
     }
@@ -555,6 +580,12 @@ u32 StoreStep(ProcessStep* step, u32 forward) {
 
 void AbandonPage() {
     if (Held.Page) ReleaseMeasurement(Held.Page, 0);
+    GiveRecordBack();
+}
+
+void HoldHardwareRecord() {
+    CalibrationRecord.Held = 1;
+    CalibrationRecord.Record = H()->Hardware().Record;
 }
 
 }  // namespace CalWizard

@@ -88,6 +88,8 @@ public:
     virtual void Beep() = 0;
     // WM_COMMAND 3026 (next) or 3025 to the calibration window.
     virtual void PressButton(u32 next) = 0;
+    // The calibration ends where it stands, as after a Next that failed.
+    virtual void CloseCalibration() = 0;
     virtual void SetBusy(u32 on) = 0;
     // Timer 3: the reflow-head air valve opens when the bypass delay has passed.
     virtual void ArmAirValveTimer() = 0;
@@ -145,8 +147,12 @@ u32 StoreStep(ProcessStep* step, u32 forward);
 // walk's own loop after the page, so pages that pass by themselves do not nest.
 void PressPageButton(u32 next);
 // The calibration ends on the current page without completing it: what the page measured and
-// has not stored is given back (the flow level, the temperature corrections).
+// has not stored is given back (the flow level, the temperature corrections), and the hardware
+// record is again as the calibration found it or as its last save left it.
 void AbandonPage();
+// The calibration begins: the hardware record as it is now is what an unfinished calibration
+// leaves.
+void HoldHardwareRecord();
 }  // namespace CalWizard
 
 // Actions of the pages.

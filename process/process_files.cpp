@@ -88,14 +88,22 @@ static void InstructionPathFor(const char* path, char* out, size_t size) {
     memcpy(out + stem, ".pdf", 5);
 }
 
+u32 ReadCurrentProcessFile(const char* path) {
+    const u32 result = ReadProcessFile(path, &CurrentProcess.Header, CurrentProcess.StepTable);
+    // The document is the one of the process in memory: the run shows it and a save copies it,
+    // so a file that did not read leaves none rather than the one of the process before.
+    if (result) InstructionPathFor(path, AppState.InstructionPdfPath, sizeof AppState.InstructionPdfPath);
+    else AppState.InstructionPdfPath[0] = '\0';
+    return result;
+}
+
 u32 OpenProcessFile(HWND owner, char* path, u32 size) {
     OPENFILENAMEA dialog;
     BuildProcessOpenDialog(&dialog, owner, path, size);
     u32 result = 0;
     if (GetOpenFileNameA(&dialog)) {
-        result = ReadProcessFile(path, &CurrentProcess.Header, CurrentProcess.StepTable);
-        InstructionPathFor(path, AppState.InstructionPdfPath, sizeof AppState.InstructionPdfPath);
-        DWORD attributes = GetFileAttributesA(AppState.InstructionPdfPath);
+        result = ReadCurrentProcessFile(path);
+        DWORD attributes = result ? GetFileAttributesA(AppState.InstructionPdfPath) : INVALID_FILE_ATTRIBUTES;
         if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY))
             StartInstructionViewer(AppState.InstructionPdfPath);
     }

@@ -13,8 +13,13 @@ u32 ReadProcessFile(const char* path, ProcessHeader* header, ProcessStep* steps)
 // As ReadProcessFile, into a record of the caller's own; the live settings are left alone.
 u32 ReadProcessFileCopy(const char* path, ProcessRecord* process);
 
+// ReadProcessFile into CurrentProcess; the instruction document becomes the file's own (the
+// same path with ".pdf"), or none when the file did not read.
+u32 ReadCurrentProcessFile(const char* path);
+
 // The open dialog with path's text as the initial name; reads the chosen file into
-// CurrentProcess and shows its instruction document. 0 when cancelled or not read.
+// CurrentProcess (ReadCurrentProcessFile) and shows its instruction document. 0 when cancelled
+// or not read.
 u32 OpenProcessFile(HWND owner, char* path, u32 size);
 
 // The save dialog; writes CurrentProcess as version 2 and copies the instruction document

@@ -333,7 +333,9 @@ u32 WizardOnce(i32 delta, u32 mode) {
         step = host->TabStep(cur);
         host->SelectTab(cur);
         host->HideSetupPageControls();
-        SetupWizardState.TeachPending = TeachHeightPrompt(step, forward);
+        // A flux-dip page of a process that does not dip is passed, not taught: the operator is
+        // not asked to bring the head to a dip the process does not make.
+        SetupWizardState.TeachPending = FluxDipPagePasses(step) ? 0 : TeachHeightPrompt(step, forward);
         if (SetupWizardState.TeachPending) return 0;
         // Commands pressed on the page left behind must not replay on this one.
         SetupWizardState.LastCommand = 0;
@@ -376,6 +378,18 @@ u32 Wizard(i32 delta, u32 mode) {
     PendingPress = 0;
     WalkDepth--;
     return result;
+}
+
+u32 FluxDipPagePasses(ProcessStep* step) {
+    // The pickup step whose method the page follows, from the page's place in the template.
+    i32 pickup;
+    switch (step->Kind) {
+    case SecondPickupComponent: pickup = -3; break;
+    case SecondReflowHome: pickup = -5; break;
+    case RemoveFluxPlate: pickup = -6; break;
+    default: return 0;
+    }
+    return PickupMethodAt(step, pickup) != 2;
 }
 
 u32 LoadStep(ProcessStep* step, u32 forward) {
@@ -489,7 +503,7 @@ u32 LoadStep(ProcessStep* step, u32 forward) {
         LoadHomePage();
         return 1;
     case SecondReflowHome:
-        step->HasTab = PickupMethodAt(step, -5) == 2;
+        step->HasTab = !FluxDipPagePasses(step);
         if (step->HasTab) LoadHomePage();
         return 1;
     case PreReleaseComponent:
@@ -529,11 +543,11 @@ u32 LoadStep(ProcessStep* step, u32 forward) {
         host->ShowControl(SetupControl::PromptText, forward ? 26 : 158, 1);
         return 1;
     case RemoveFluxPlate:
-        step->HasTab = PickupMethodAt(step, -6) == 2;
+        step->HasTab = !FluxDipPagePasses(step);
         if (step->HasTab) host->ShowControl(SetupControl::PromptText, forward ? 26 : 158, 1);
         return 1;
     case SecondPickupComponent: {
-        step->HasTab = PickupMethodAt(step, -3) == 2;
+        step->HasTab = !FluxDipPagePasses(step);
         if (!step->HasTab) return 1;
         ProcessStep* dip = StepAt(step, 1);
         host->ShowControl(SetupControl::PromptText, 96, 1);

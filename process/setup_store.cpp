@@ -45,7 +45,8 @@ void StorePlaceFixture(ProcessStep* step) {
             LoadText(flux->Prompt, 54);
             LoadText(flux->BackPrompt, 160);
         }
-        for (i32 n : {4, 6, 7}) SetUse(step, n, 1);
+        for (i32 n : {4, 6, 7})
+            if (ProcessStep* fluxStep = SetupWizard::StepAt(step, n)) SetupWizard::SwitchFluxDipStepOn(fluxStep);
     }
 }
 
@@ -173,6 +174,9 @@ u32 StoreStep(ProcessStep* step, u32 forward) {
         if (step->PickupMethod == 0 || step->PickupMethod == 1) return Outputs({{AV1, 0}, {VP1, 0}});
         return 1;
     case SecondPickupComponent:
+        // Passed without flux dip, the page showed nothing: the head's height and the check box
+        // (hidden, as another page left it) are not this page's.
+        if (!step->HasTab) return 1;
         step->TaughtHeight = head;
         SetUse(step, 1, operatorControl);
         host->CancelMotion();

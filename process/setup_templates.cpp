@@ -278,7 +278,19 @@ void RewritePickupSteps(ProcessStep* page, u32 useFeeder) {
     }
     pickup->PickupMethod = method;
     if (method == 2)
-        for (i32 n : {8, 10, 11}) StepAt(page, n)->Use = 1;
+        for (i32 n : {8, 10, 11}) SwitchFluxDipStepOn(StepAt(page, n));
+}
+
+void SwitchFluxDipStepOn(ProcessStep* step) {
+    step->Use = 1;
+    const u32 kind = step->Kind;
+    if (step->HasTab || (kind != SecondPickupComponent && kind != SecondReflowHome && kind != RemoveFluxPlate)) return;
+    step->HasTab = 1;
+    // Tabs run in record order: the page's tab goes before the first tab of a later record.
+    const i32 tabs = static_cast<i32>(TheHost->TabCount());
+    i32 position = 0;
+    while (position < tabs && TheHost->TabStep(position) < step) position++;
+    TheHost->InsertStepTab(position, step);
 }
 
 }  // namespace SetupWizard
@@ -316,6 +328,7 @@ u32 CreateProcessFromTemplate() {
     host->ShowControl(SetupControl::NextButton, 65, 1);
     host->ShowControl(SetupControl::BackButton, 0, 0);
     host->ShowControl(SetupControl::CancelButton, 0, 1);
+    if (isNew) host->ForgetInstructionDocument();
     SetupWizard::BuildStepTable(type, isNew);
     if (!isNew)
         if (ProcessStep* profile = SetupWizard::FirstProfileBeforeFinish()) host->LoadZones(profile);

@@ -180,7 +180,6 @@ void SendMotion(u32 code, u32 target) {
 }
 
 void ChooseInstructionDocument() {
-    AppState.InstructionPdfPath[0] = '\0';
     char path[256] = "";
     OPENFILENAMEA dialog = {};
     dialog.lStructSize = sizeof dialog;
@@ -190,6 +189,7 @@ void ChooseInstructionDocument() {
     dialog.lpstrInitialDir = ".";
     dialog.lpstrDefExt = "pdf";
     dialog.Flags = OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
+    // Cancelled: the process keeps the document it had.
     if (!GetOpenFileNameA(&dialog)) return;
     std::snprintf(AppState.InstructionPdfPath, sizeof AppState.InstructionPdfPath, "%s", path);
     // The viewer is the one the settings name, so the document is shown as the run shows it.
@@ -223,6 +223,9 @@ public:
     void DeleteStepTabs() override { TabCtrl_DeleteAllItems(Ctl(C::StepTabs)); }
     void AppendStepTab(ProcessStep* step) override { ::AppendStepTab(step); }
     void ReplaceStepTab(i32 position, ProcessStep* step) override { ::ReplaceStepTab(position, step); }
+    void InsertStepTab(i32 position, ProcessStep* step) override {
+        SetWizardTab(Ctl(C::StepTabs), position, step, 1);
+    }
     void ShowControl(SetupControl control, u32 id, u32 enable) override { ::ShowControl(Ctl(control), id, enable); }
     u32 IsChecked(SetupControl control) override { return Checked(Ctl(control)); }
     void GetText(SetupControl control, char* buffer, u32 size) override {
@@ -235,6 +238,7 @@ public:
         char path[260] = "*.torvik";
         return ::OpenProcessFile(SetupWindow(), path, sizeof path);
     }
+    void ForgetInstructionDocument() override { AppState.InstructionPdfPath[0] = '\0'; }
     void ReportNoTemplate(u32) override {
         MessageBoxA(SetupWindow(), "This process file has no setup pages.", nullptr, MB_OK | MB_ICONINFORMATION);
     }

@@ -67,6 +67,8 @@ public:
     virtual void DeleteStepTabs() = 0;
     virtual void AppendStepTab(ProcessStep* step) = 0;
     virtual void ReplaceStepTab(i32 position, ProcessStep* step) = 0;
+    // A tab for the step inserted before the tab at position.
+    virtual void InsertStepTab(i32 position, ProcessStep* step) = 0;
     // Shows the control, sets its text to string id when id is not 0, enables or disables it.
     virtual void ShowControl(SetupControl control, u32 id, u32 enable) = 0;
     virtual u32 IsChecked(SetupControl control) = 0;
@@ -74,6 +76,9 @@ public:
     virtual u32 UpDownPosition() = 0;
     // A process file chosen by the user into CurrentProcess; 1 when one was read.
     virtual u32 OpenProcessFile() = 0;
+    // A new process has no instruction document yet: the one of the process before it must not
+    // be saved beside it.
+    virtual void ForgetInstructionDocument() = 0;
     // An opened file is of a type Setup has no pages for (a calibration run): tell the user.
     virtual void ReportNoTemplate(u32 type) = 0;
     // The station; SetOutput and SetLamps report their own failures and return 0 then.
@@ -193,6 +198,12 @@ void PressPageButton(u32 next);
 
 // The PICKUP METHOD page's rewrite, left forward: the pickup arrangement, the flux-dip steps.
 void RewritePickupSteps(ProcessStep* page, u32 useFeeder);
+// A flux-dip step a pickup choice switches on: Use set, and its page, when it lost its tab by
+// being passed before the process was saved, gets the tab back so that the walk teaches it.
+void SwitchFluxDipStepOn(ProcessStep* step);
+// 1 for a flux-dip page (second pickup, second Home, flux plate removal) of a process whose
+// pickup does not dip: the page passes itself without showing anything.
+u32 FluxDipPagePasses(ProcessStep* step);
 }  // namespace SetupWizard
 
 // Releases the component with a puff of air (PuffTime ms, none when 0); 1 when all outputs

@@ -1,6 +1,7 @@
 // The flow calibrations from outside: chosen on System Setup, walked to Finish on the station
 // with the flow trackbar, their levels saved to the registry and the controller; a page left
-// with Back or by Cancel keeps nothing, the blower it drove stops, and Repeat starts the same
+// with Back or by Cancel keeps nothing, the blower it drove stops, a calibration left before
+// its saving page gives back the levels of the pages completed, and Repeat starts the same
 // calibration again only after the closed one has been switched off.
 #include <gtest/gtest.h>
 
@@ -58,6 +59,14 @@ protected:
         ASSERT_TRUE(cal_.Next("To start calibration procedure press Next."));
         // The Initialize page (head at Home) and the camera page (camera home) pass on.
         ASSERT_TRUE(cal_.WaitPrompt(kFixtureHead, 30000)) << cal_.Prompt();
+    }
+    // The record saved by a calibration that changes nothing in it: the preheater flow
+    // calibration walked to its end at the stored level.
+    void SaveRecordUnchanged() {
+        ASSERT_TRUE(cal_.Choose(CalFlowPreheater)) << cal_.Prompt();
+        ASSERT_TRUE(cal_.Next("To start calibration procedure press Next."));
+        for (const char* page : {kFixturePreheater, kPreheater, kFinish}) ASSERT_TRUE(cal_.Next(page, 30000)) << page;
+        ASSERT_TRUE(cal_.WaitHomeScreen()) << DescribeBoxes(cal_.Program().Pid());
     }
     void ExpectIdle() {
         std::string detail;
@@ -151,6 +160,45 @@ TEST_F(FlowCalibration, APageLeftWithBackOrCancelledKeepsNothingAndItsBlowerStop
     ASSERT_TRUE(cal_.WaitHomeScreen());
     ASSERT_TRUE(HardwareRecord(&record, &detail)) << detail;
     EXPECT_EQ(record, before);
+}
+
+TEST_F(FlowCalibration, LevelsOfACalibrationLeftBeforeItsSavingPageAreNeverSaved) {
+    const std::string before = PrimedRecord();
+    ASSERT_EQ(RecordByte(before, 9), 40);
+    struct Probe {
+        const char* what;
+        void (*walk)(CalScenario&);
+    };
+    const Probe probes[] = {
+        {"Low 70, Next, Medium moved, Cancel", [](CalScenario& cal) {
+             ASSERT_TRUE(cal.DragFlow(70));
+             ASSERT_TRUE(cal.Next(kLow));
+             ASSERT_TRUE(cal.WaitPrompt(kMedium));
+             ASSERT_TRUE(cal.DragFlow(65));
+         }},
+        {"Low 70, Next, Back, Back, Cancel", [](CalScenario& cal) {
+             ASSERT_TRUE(cal.DragFlow(70));
+             ASSERT_TRUE(cal.Next(kLow));
+             ASSERT_TRUE(cal.Press(kMedium, 3025));
+             ASSERT_TRUE(cal.Press(kLow, 3025));
+             ASSERT_TRUE(cal.WaitPrompt(kFixtureHead));
+         }},
+    };
+    for (const Probe& probe : probes) {
+        SCOPED_TRACE(probe.what);
+        ToHeadFixture();
+        ASSERT_TRUE(cal_.Next(kFixtureHead));
+        ASSERT_TRUE(WaitUntil([&] { return cal_.Static(4) == " 40 %"; }, 10000)) << cal_.Static(4);
+        probe.walk(cal_);
+        ASSERT_TRUE(cal_.CancelCalibration());
+        ASSERT_TRUE(cal_.WaitHomeScreen()) << DescribeBoxes(cal_.Program().Pid());
+        // The next save of the record, by another calibration, carries nothing of it to the
+        // registry or the controller.
+        SaveRecordUnchanged();
+        std::string record, detail;
+        ASSERT_TRUE(HardwareRecord(&record, &detail)) << detail;
+        EXPECT_EQ(record, before) << "byte 9: " << RecordByte(record, 9);
+    }
 }
 
 TEST_F(FlowCalibration, RepeatStartsAgainOnlyAfterTheClosedCalibrationIsSwitchedOff) {

@@ -18,3 +18,7 @@ e2e_scenario(e2e_run_overheat SOURCES ${CMAKE_SOURCE_DIR}/tests/e2e/e2e_run_over
              SIM_ARGS --expect-hazard overheat)
 target_link_libraries(e2e_run_overheat PRIVATE torvik_e2e_run_support)
 set_tests_properties(e2e_run_overheat PROPERTIES ENVIRONMENT TORVIK_WINE_DESKTOP=1280x1024)
+e2e_scenario(e2e_run_document SOURCES ${CMAKE_SOURCE_DIR}/tests/e2e/e2e_run_document_test.cpp)
+target_link_libraries(e2e_run_document PRIVATE torvik_e2e_run_support)
+add_dependencies(e2e_run_document files_viewer_recorder)
+target_compile_definitions(e2e_run_document PRIVATE TORVIK_VIEWER_RECORDER="$<TARGET_FILE:files_viewer_recorder>")

@@ -28,9 +28,10 @@ public:
     f32 Head = 0.0f;
     u32 Puff = 0;
     u32 TimerArmed = 0;
-    u32 Saves = 0, Reloads = 0, Intros = 0;
+    u32 Saves = 0, Reloads = 0, Intros = 0, Closes = 0;
     u32 FailOutputCall = 0;           // the n-th SetOutput (from 1) fails; 0 none
     u32 OutputCalls = 0;
+    u32 LampsOk = 1;
     i32 Reflow[4] = {}, Preheat[4] = {};
     HardwareSettingsObject Hw;
     // Next or Back pressed on the window from outside a walk, taken by Pump.
@@ -123,6 +124,10 @@ public:
     void SetInitialFocus() override {}
     void Beep() override {}
     void PressButton(u32 next) override { Presses.push_back(next); }
+    void CloseCalibration() override {
+        Closes++;
+        Log.push_back("close");
+    }
     void SetBusy(u32 on) override { Log.push_back(on ? "busy" : "notbusy"); }
     void ArmAirValveTimer() override {
         TimerArmed = 1;
@@ -147,7 +152,7 @@ public:
     }
     u32 SetLamps(u32 on, f32, f32) override {
         Log.push_back(on ? "lamps on" : "lamps off");
-        return 1;
+        return LampsOk;
     }
     u32 SetAnalogChecked(u32 channel, f32 level) override { return SetAnalogOutput(channel, level) == 0; }
     u32 SetAnalogOutput(u32 channel, f32 level) override {

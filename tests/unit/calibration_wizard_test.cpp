@@ -23,18 +23,20 @@ bool Has(const std::vector<std::string>& log, const std::string& line) {
 struct Calibration {
     FakeCalHost host;
     FakeSetupHost setup;   // the shared kinds' defaults come from Process Setup
-    bool closed = false;
 
-    explicit Calibration(u32 type, u32 preheater = 0) {
+    // prime: the hardware record as the calibration finds it.
+    explicit Calibration(u32 type, u32 preheater = 0, void (*prime)(HardwareSettingsObject&) = nullptr) {
         std::memset(&CalWizardState, 0, sizeof CalWizardState);
         CalWizardState.KeepVisionDefaults = 1;
         CalWizard::SetHost(&host);
+        if (prime) prime(host.Hw);
         host.Type = type;
         host.Check(CalControl::Radio1, preheater == 0);
         CalWizard::BuildCalibrationSteps();
     }
     void Next() {
-        if (CalWizard::Wizard(1, CalNavigation)) closed = true;
+        // What the window's Next command does.
+        if (CalWizard::Wizard(1, CalNavigation)) host.CloseCalibration();
     }
     void Back() { CalWizard::Wizard(-1, CalNavigation); }
     void Event(u32 mode = CalControlEvent) { CalWizard::Wizard(0, mode); }
@@ -88,19 +90,20 @@ TEST(CalibrationWizard, FlowReflowHeadWalksToFinishAndSavesOnTheHighPage) {
     EXPECT_FALSE(cal.host.IsShown(CalControl::BackButton));
     EXPECT_TRUE(cal.host.IsShown(CalControl::RepeatButton));
     EXPECT_EQ("#67", cal.host.Text(CalControl::NextButton));
-    EXPECT_FALSE(cal.closed);
+    EXPECT_EQ(0u, cal.host.Closes);
     cal.Next();
-    EXPECT_TRUE(cal.closed);
+    EXPECT_EQ(1u, cal.host.Closes);
     EXPECT_EQ(0u, cal.host.Type);
 }
 
 TEST(CalibrationWizard, AFlowPageLeftWithBackOrAbandonedGivesItsLevelBack) {
     for (u32 mains : {0u, 1u}) {
         SCOPED_TRACE(mains);
-        Calibration cal(CalibrationFlowReflowHead);
+        Calibration cal(CalibrationFlowReflowHead, 0, [](HardwareSettingsObject& hw) {
+            hw.SetTopAirflowLow(0.40f);
+            hw.SetTopAirflowLowAlt(0.30f);
+        });
         cal.host.Mains = mains;
-        cal.host.Hw.SetTopAirflowLow(0.40f);
-        cal.host.Hw.SetTopAirflowLowAlt(0.30f);
         const HardwareSettings before = cal.host.Hw.Record;
         cal.Next();
         cal.MoveFlow(70);
@@ -126,6 +129,102 @@ TEST(CalibrationWizard, AFlowPageLeftWithBackOrAbandonedGivesItsLevelBack) {
     cal.Back();
     EXPECT_EQ(61, cal.host.Hw.Record.TopAirflowLow);
     EXPECT_EQ(CalFlowReflowLow, cal.Kind());
+}
+
+TEST(CalibrationWizard, AFlowCalibrationEndedBeforeItsSavingPageLeavesTheRecordAsItFoundIt) {
+    auto prime = [](HardwareSettingsObject& hw) {
+        hw.SetTopAirflowLow(0.40f);
+        hw.SetTopAirflowMedium(0.60f);
+        hw.SetTopAirflowHigh(0.57f);
+    };
+    struct Probe { const char* what; void (*walk)(Calibration&); };
+    const Probe probes[] = {
+        {"Low 70, Next, Medium moved, abandoned", [](Calibration& cal) {
+             cal.MoveFlow(70);
+             cal.Next();
+             cal.MoveFlow(75);
+         }},
+        {"Low 70, Next, Back, Back", [](Calibration& cal) {
+             cal.MoveFlow(70);
+             cal.Next();
+             cal.Back();
+             ASSERT_EQ(CalFlowReflowLow, cal.Kind());
+             cal.Back();
+             ASSERT_EQ(CalFixtureFlowReflow, cal.Kind());
+         }},
+    };
+    for (const Probe& probe : probes) {
+        SCOPED_TRACE(probe.what);
+        Calibration cal(CalibrationFlowReflowHead, 0, prime);
+        const HardwareSettings before = cal.host.Hw.Record;
+        cal.Next();
+        ASSERT_EQ(CalFlowReflowLow, cal.Kind());
+        probe.walk(cal);
+        // Cancel, or the calibration closed otherwise.
+        CalWizard::AbandonPage();
+        EXPECT_EQ(0u, cal.host.Saves);
+        EXPECT_EQ(0, std::memcmp(&before, &cal.host.Hw.Record, sizeof before))
+            << "Low " << int(cal.host.Hw.Record.TopAirflowLow) << " Medium " << int(cal.host.Hw.Record.TopAirflowMedium);
+    }
+
+    // Saved on the High page, the levels stay when the calibration closes after its Finish.
+    Calibration cal(CalibrationFlowReflowHead, 0, prime);
+    cal.Next();
+    cal.MoveFlow(70);
+    cal.Next();
+    cal.Next();
+    cal.Next();
+    ASSERT_EQ(CalFinish, cal.Kind());
+    EXPECT_EQ(1u, cal.host.Saves);
+    CalWizard::AbandonPage();
+    EXPECT_EQ(70, cal.host.Hw.Record.TopAirflowLow);
+    EXPECT_EQ(60, cal.host.Hw.Record.TopAirflowMedium);
+}
+
+TEST(CalibrationWizard, ANextAPagePressesOnAnEventClosesTheCalibrationWhenItFails) {
+    struct Case {
+        const char* what;
+        u32 type;
+        void (*ready)(Calibration&);   // the page that will press Next, and the fault
+        u32 mode;                      // the event that makes it press
+        u32 stays;                     // the kind of the page left half done
+    };
+    const Case cases[] = {
+        {"the head reached Home; the Home page's valves fail", CalibrationThermoCouples,
+         [](Calibration& cal) {
+             cal.host.HeadSwitch = 1;
+             CalWizardState.SlideState = 2;
+             cal.Event();
+             ASSERT_EQ(CalHome, cal.Kind());
+             cal.host.HeadSwitch = 0;
+             cal.host.FailOutputCall = cal.host.OutputCalls + 1;
+         },
+         CalMotionEvent, CalHome},
+        {"the camera came out; the next page's lamps fail", CalibrationHeadAlignment,
+         [](Calibration& cal) {
+             CalWizardState.SlideState = 2;
+             cal.host.LampsOk = 0;
+         },
+         CalControlEvent, CalMirrorCenter},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Calibration cal(c.type);
+        ASSERT_EQ(CalSetup, cal.Kind());
+        c.ready(cal);
+        cal.Event(c.mode);
+        EXPECT_EQ(1u, cal.host.Closes);
+        EXPECT_EQ(c.stays, cal.Kind());
+    }
+    // A page passing back that fails leaves the calibration open, as Back does.
+    Calibration cal(CalibrationThermoCouples);
+    CalWizardState.SlideState = 2;
+    cal.Event();
+    ASSERT_EQ(CalFinish, cal.Kind());
+    cal.host.FailOutputCall = cal.host.OutputCalls + 1;
+    cal.Back();
+    EXPECT_EQ(CalHome, cal.Kind());
+    EXPECT_EQ(0u, cal.host.Closes);
 }
 
 TEST(CalibrationWizard, PreheaterFlowUsesTheChosenPreheatersBlowerAndByte) {

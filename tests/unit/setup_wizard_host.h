@@ -65,6 +65,10 @@ public:
     void ReplaceStepTab(i32 position, ProcessStep* step) override {
         Log.push_back("replacetab " + std::to_string(position) + " " + Index(step));
     }
+    void InsertStepTab(i32 position, ProcessStep* step) override {
+        Log.push_back("inserttab " + std::to_string(position) + " " + Index(step));
+        Tabs.insert(Tabs.begin() + position, static_cast<i32>(step - CurrentProcess.StepTable));
+    }
     void ShowControl(SetupControl control, u32 id, u32 enable) override {
         if (id) Shown[static_cast<u32>(control)] = Id(id);
         EnableControl(control, enable);
@@ -81,6 +85,7 @@ public:
         if (OpenResult) std::memcpy(&CurrentProcess, &OpenedFile, sizeof CurrentProcess);
         return OpenResult;
     }
+    void ForgetInstructionDocument() override { Log.push_back("forgetpdf"); }
     void ReportNoTemplate(u32 type) override { Log.push_back("notemplate " + std::to_string(type)); }
     u32 SetOutput(i32 output, u32 on) override {
         static const char* names[] = {"VP1", "AV1", "AV2", "VP2", "AV3", "AV4", "AV5", "S1"};

@@ -109,6 +109,73 @@ TEST(SetupWalk, FluxDipPagesPassUnlessChosenInBothDirections) {
     }
 }
 
+TEST(SetupWalk, APassedFluxDipPageNeitherAsksForNorStoresAHeight) {
+    // A process that no longer dips: the second pickup keeps the height taught when it did, and
+    // the operator-control box stands as another page left it.
+    for (u32 forward : {1u, 0u}) {
+        SCOPED_TRACE(forward);
+        Walk w(ProcessPlacement);
+        w.Step(8).PickupMethod = 0;
+        w.Step(11).TaughtHeight = 1.2f;
+        w.Step(12).Use = 0;
+        w.host.Check(SetupControl::OperatorControlCheck);
+        w.host.Head = 2.0f;
+        w.host.Inputs[1] = 1;   // head not at Home
+        w.At(forward ? 10 : 16, forward);
+        if (forward) w.Next();
+        else w.Back();
+        EXPECT_EQ(w.Loaded(), forward ? (std::vector<i32>{11, 13, 14, 16}) : (std::vector<i32>{14, 13, 11, 10}));
+        EXPECT_EQ(w.Record(), forward ? 16 : 10);
+        EXPECT_EQ(w.Step(11).TaughtHeight, 1.2f);
+        EXPECT_EQ(w.Step(12).Use, 0u);
+        for (const std::string& line : w.host.Outputs()) EXPECT_EQ(line.rfind("out ", 0), std::string::npos) << line;
+        // Only the Remove page, reached backward, asks for the head Home.
+        Lines asked;
+        for (const std::string& m : w.host.Motions())
+            if (m.rfind("1/", 0) == 0) asked.push_back(m);
+        EXPECT_EQ(asked, forward ? Lines{} : Lines{"1/0"});
+    }
+}
+
+TEST(SetupWalk, FluxDipPagesOfAReopenedProcessGetTheirTabsBackWhenFluxDipIsChosen) {
+    // Saved after the flux-dip pages were passed: records 11, 13 and 14 have no tab. The pickup
+    // method is chosen on the PICKUP METHOD page (record 3) or on a pickup-method page of an
+    // older file (record 7).
+    for (u32 page : {3u, 7u}) {
+        SCOPED_TRACE(page);
+        Walk w(ProcessPlacement);
+        for (u32 r : {11u, 13u, 14u}) w.Step(r).HasTab = 0;
+        if (page == 7) w.Step(7).Kind = PlaceFixture;
+        w.host.TabsFromProcess();
+        ASSERT_EQ(w.host.TabCount(), 17u);
+        const std::vector<i32> before = w.host.Tabs;
+        w.host.Check(SetupControl::Radio3);   // with flux dip
+        w.At(page);
+        w.Next();
+        EXPECT_EQ(w.host.TabCount(), 20u);
+        std::vector<i32> expected = before;
+        for (i32 r : {11, 13, 14}) expected.insert(std::upper_bound(expected.begin(), expected.end(), r), r);
+        EXPECT_EQ(w.host.Tabs, expected);
+        for (u32 r : {11u, 13u, 14u}) {
+            EXPECT_EQ(w.Step(r).Use, 1u) << r;
+            EXPECT_EQ(w.Step(r).HasTab, 1u) << r;
+        }
+        // The walk reaches the dipping page and teaches it.
+        w.host.Check(SetupControl::OperatorControlCheck, false);
+        w.At(10);
+        w.Next();
+        EXPECT_EQ(w.Record(), 11);
+        EXPECT_EQ(w.host.TextOf(SetupControl::PromptText), Id(96));
+        w.host.Head = 1.3f;
+        w.Next();
+        EXPECT_EQ(w.Step(11).TaughtHeight, 1.3f);
+        // Chosen again: the tabs are there already.
+        w.At(page);
+        w.Next();
+        EXPECT_EQ(w.host.TabCount(), 20u);
+    }
+}
+
 TEST(SetupWalk, PassingPagesIterateAndStopAtTheLastTab) {
     Walk w(ProcessPlacement);
     // An opened file with a long row of pages that pass by themselves.

@@ -408,6 +408,8 @@ TEST(SetupCreateProcess, RadiosChooseTheTemplate) {
         EXPECT_EQ(host.ExistingOpen, 0u);
         EXPECT_EQ(host.Log.back(), "show 0 0 1");  // the tabs are shown last
         EXPECT_EQ(std::count(host.Log.begin(), host.Log.end(), "openfile"), 0);
+        // The document of the process before is not saved beside the new one.
+        EXPECT_EQ(std::count(host.Log.begin(), host.Log.end(), "forgetpdf"), 1);
     }
 }
 
@@ -441,6 +443,7 @@ TEST(SetupCreateProcess, AnOpenedFileKeepsItsRecordsAndShowsItsProfile) {
     EXPECT_STREQ(CurrentProcess.StepTable[1].Prompt, "taught");
     EXPECT_EQ(std::count(host.Log.begin(), host.Log.end(), "loadzones 1"), 1);
     EXPECT_EQ(std::memcmp(&CurrentProcess, &host.OpenedFile, sizeof CurrentProcess), 0);
+    EXPECT_EQ(std::count(host.Log.begin(), host.Log.end(), "forgetpdf"), 0);
 }
 
 TEST(SetupCreateProcess, AFileOfACalibrationRunIsNotOpenedForSetup) {

@@ -125,6 +125,33 @@ TEST(ProcessFileErrors, GoodFilesReadWithoutABoxAndSetTheLiveValues) {
     }
 }
 
+TEST(ProcessFileErrors, TheInstructionDocumentIsTheOneOfTheProcessRead) {
+    const std::string folder = MakeScratchFolder("documents");
+    const std::string good = folder + "\\Good.torvik", cut = folder + "\\Cut.torvik";
+    const std::string whole = ReadWholeFile(FixturePath("process_v2.torvik"));
+    ASSERT_TRUE(WriteWholeFile(good, whole));
+    ASSERT_TRUE(WriteWholeFile(cut, whole.substr(0, 1000)));
+    for (const char* pdf : {"\\Good.pdf", "\\Cut.pdf"}) ASSERT_TRUE(WriteWholeFile(folder + pdf, "%PDF-1.4"));
+    auto document = [] { return std::string(AppState.InstructionPdfPath); };
+
+    // Read directly, as Process Run's Current, Default and Last Used read: the document of the
+    // file read replaces the one of the process before.
+    strcpy(AppState.InstructionPdfPath, "C:\\Jobs\\Before.pdf");
+    u32 result = 0;
+    EXPECT_TRUE(BoxesOf([&] { return ReadCurrentProcessFile(good.c_str()); }, &result).empty());
+    EXPECT_EQ(result, 1u);
+    EXPECT_EQ(document(), folder + "\\Good.pdf");
+    // A file that does not read leaves no document, in both ways of reading it.
+    EXPECT_EQ(BoxesOf([&] { return ReadCurrentProcessFile(cut.c_str()); }, &result).size(), 1u);
+    EXPECT_EQ(result, 0u);
+    EXPECT_EQ(document(), "");
+    strcpy(AppState.InstructionPdfPath, "C:\\Jobs\\Before.pdf");
+    char path[260] = "*.torvik";
+    EXPECT_EQ(BoxesOf([&] { return OpenProcessFile(nullptr, path, sizeof path); }, &result, Choose(cut)).size(), 1u);
+    EXPECT_EQ(result, 0u);
+    EXPECT_EQ(document(), "");
+}
+
 TEST(ProcessFileErrors, AFailedSaveKeepsTheOldFile) {
     const std::string folder = MakeScratchFolder("failsave");
     const std::string path = folder + "\\Keep.torvik";
