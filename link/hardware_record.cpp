@@ -184,3 +184,17 @@ f32 HardwareSettingsObject::GetTcShift(int tc) const {
 void HardwareSettingsObject::SetTcShift(int tc, f32 celsius) {
     if (tc >= 1 && tc <= 5) Record.TcShift[tc - 1] = TenthsByte(celsius);
 }
+
+bool RaiseStarvedAirflows(HardwareSettings* record) {
+    u8* flows[] = {&record->TopAirflowLowAlt, &record->TopAirflowMediumAlt, &record->TopAirflowHighAlt,
+                   &record->TopAirflowLow,    &record->TopAirflowMedium,    &record->TopAirflowHigh,
+                   &record->LargeBottomAirflow};
+    bool raised = false;
+    for (u8* flow : flows) {
+        if (*flow >= kMinHeatingAirflowPercent) continue;
+        *flow = 100;
+        raised = true;
+    }
+    return raised;
+}
+

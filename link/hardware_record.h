@@ -42,6 +42,17 @@ enum ZoneIndex { ZonePreheat = 0, ZoneSoak = 1, ZoneRamp = 2, ZoneReflow = 3 };
 
 // Getters limit what they read, so a byte out of range reads as its field's fallback; setters
 // limit to the same range, so what is stored is what reads back.
+// The least air a heater is run with while its set point is above off: in less its element
+// overheats. Stored air flows below it are refused where they come in (the pages' trackbars
+// stop at it, the migration file and the controller's copy are checked), and the setpoint
+// senders never give a heater less.
+constexpr f32 kMinHeatingAirflow = 0.20f;
+constexpr u32 kMinHeatingAirflowPercent = 20;
+
+// Raises every air-flow byte of the record (6-11, 18) that is below the minimum heating flow to
+// its default, full air. True when one was raised.
+bool RaiseStarvedAirflows(HardwareSettings* record);
+
 class HardwareSettingsObject {
 public:
     HardwareSettings Record;

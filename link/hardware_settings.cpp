@@ -1,6 +1,7 @@
 // The one hardware settings object of the run: its registry copy and the controller's copy.
 #include <cstring>
 
+#include "app/error_report.h"
 #include "app/settings_store.h"
 #include "link/hardware_record.h"
 #include "link/link.h"
@@ -22,9 +23,13 @@ u32 HardwareSettingsObject::LoadHardwareSettings() {
     std::memset(&Record, 0, sizeof Record);
     u32 count = sizeof Record;
     if (!ReadRegistryValue(HardwareValue, &Record, &count)) SetHardwareDefaults();
-    if (!ControllerCopySize) return 1;
+    u32 result = 1;
     // In the fatal state (101) nothing more can be done; it counts as done.
-    return ReadHardwareFromController(reinterpret_cast<u8*>(&Record)) != 0;
+    if (ControllerCopySize) result = ReadHardwareFromController(reinterpret_cast<u8*>(&Record)) != 0;
+    // Either copy may come from elsewhere (a controller moved between stations, an older
+    // program): a heater is never given too little air on its word.
+    if (RaiseStarvedAirflows(&Record)) ReportError(3, 16);
+    return result;
 }
 
 u32 HardwareSettingsObject::SaveHardwareSettings() {

@@ -19,7 +19,7 @@ struct Range {
 };
 constexpr Range Gain = {0.0, 10.0};         // Closed loop page: 0..100 tenths
 constexpr Range Integration = {0.0, 2.5};   // Closed loop page: 0..250 hundredths
-constexpr Range FlowPercent = {0.0, 100.0}; // Airflow page
+constexpr Range FlowPercent = {kMinHeatingAirflowPercent, 100.0};  // Airflow page
 constexpr Range TopZoneAdjust = {0.0, 200.0};
 constexpr Range BottomZoneAdjust = {-125.0, 125.0};
 

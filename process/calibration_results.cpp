@@ -40,7 +40,10 @@ u32 FlowPercent(f32 level) {
     return percent > 100.0 ? 100u : static_cast<u32>(percent);
 }
 
-f32 FlowLevel(u32 position) { return static_cast<f32>(position > 100 ? 100 : position) / 100.0f; }
+f32 FlowLevel(u32 position) {
+    if (position < kMinHeatingAirflowPercent) position = kMinHeatingAirflowPercent;
+    return static_cast<f32>(position > 100 ? 100 : position) / 100.0f;
+}
 
 u32 LoadFlowPosition(const HardwareSettingsObject& hw, const CalFlowSetting& setting) {
     return FlowPercent((hw.*setting.Get)());

@@ -391,7 +391,8 @@ u32 CreateCalWizardControls(HWND window) {
     }
     TabCtrl_SetItemSize(Ctl(C::StepTabs), rc.right / 5 - 9, AppWindows.GuiCharHeight + 6);
     SendMessageA(Ctl(C::JogTrackbar), TBM_SETRANGE, TRUE, MAKELPARAM(1, 50));
-    SendMessageA(Ctl(C::FlowTrackbar), TBM_SETRANGE, TRUE, MAKELPARAM(0, 100));
+    // A flow page runs its heater: its air stops at the least the heater may heat in.
+    SendMessageA(Ctl(C::FlowTrackbar), TBM_SETRANGE, TRUE, MAKELPARAM(kMinHeatingAirflowPercent, 100));
     for (C bar : {C::JogTrackbar, C::FlowTrackbar}) {
         SendMessageA(Ctl(bar), TBM_SETTICFREQ, 10, 0);
         SendMessageA(Ctl(bar), TBM_SETPOS, TRUE, 1);

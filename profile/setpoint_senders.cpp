@@ -59,16 +59,25 @@ u32 SendPreheatSetpoint(f32 setpoint, u32 zoneMode, u32 useCorrector) {
     }
 }
 
+namespace {
+
+// A zone's heater may be on whatever air the record gives it: never less than it can heat in.
+f32 HeatingAir(f32 level) { return level < kMinHeatingAirflow ? kMinHeatingAirflow : level; }
+
+}  // namespace
+
 u32 SetPreheatBlowers(u32 zoneMode) {
     HardwareSettingsObject* hw = GetHardwareSettings();
     switch (ZonePreheater(zoneMode)) {
     case PreheaterSmall:
-        return SetAnalogChecked(BlowerSmall, hw->GetSmallBottomAirflow()) && SetAnalogChecked(BlowerLarge, 0.0f);
+        return SetAnalogChecked(BlowerSmall, HeatingAir(hw->GetSmallBottomAirflow())) &&
+               SetAnalogChecked(BlowerLarge, 0.0f);
     case PreheaterLarge:
-        return SetAnalogChecked(BlowerLarge, hw->GetLargeBottomAirflow()) && SetAnalogChecked(BlowerSmall, 0.0f);
+        return SetAnalogChecked(BlowerLarge, HeatingAir(hw->GetLargeBottomAirflow())) &&
+               SetAnalogChecked(BlowerSmall, 0.0f);
     case PreheaterBoth:
-        return SetAnalogChecked(BlowerSmall, hw->GetSmallBottomAirflow()) &&
-               SetAnalogChecked(BlowerLarge, hw->GetLargeBottomAirflow());
+        return SetAnalogChecked(BlowerSmall, HeatingAir(hw->GetSmallBottomAirflow())) &&
+               SetAnalogChecked(BlowerLarge, HeatingAir(hw->GetLargeBottomAirflow()));
     default: return 1;
     }
 }
@@ -87,9 +96,9 @@ u32 SetAirFlowLevel(u32 zoneMode) {
     if (a <= AirHigh || a == AirFull) SetValves(0, 0, 0);
 
     HardwareSettingsObject* hw = GetHardwareSettings();
-    const f32 low = mains ? hw->GetTopAirflowLowAlt() : hw->GetTopAirflowLow();
-    const f32 medium = mains ? hw->GetTopAirflowMediumAlt() : hw->GetTopAirflowMedium();
-    const f32 high = mains ? hw->GetTopAirflowHighAlt() : hw->GetTopAirflowHigh();
+    const f32 low = HeatingAir(mains ? hw->GetTopAirflowLowAlt() : hw->GetTopAirflowLow());
+    const f32 medium = HeatingAir(mains ? hw->GetTopAirflowMediumAlt() : hw->GetTopAirflowMedium());
+    const f32 high = HeatingAir(mains ? hw->GetTopAirflowHighAlt() : hw->GetTopAirflowHigh());
     const bool nitrogen = AppSettings.Nitrogen != 0;
     f32 blower = 0.0f;
     switch (a) {

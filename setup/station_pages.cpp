@@ -27,8 +27,9 @@ struct StationPage {
     void (*ApplyExtra)(HWND page);
 };
 
+// Air flows stop at the least a heater may heat in.
 #define FRACTION(id, get, set)                                                                   \
-    {id, 0, 100, ScalePlain, [](const Hw& h) { return StepsOf(h.get(), 100); },                  \
+    {id, kMinHeatingAirflowPercent, 100, ScalePlain, [](const Hw& h) { return StepsOf(h.get(), 100); },                  \
      [](Hw& h, i32 p) { h.set(p / 100.0f); }}
 #define WHOLE(id, lo, hi, get, set)                                                              \
     {id, lo, hi, ScalePlain, [](const Hw& h) { return static_cast<i32>(h.get()); },              \

@@ -146,6 +146,11 @@ bool HeadAirToHeater(HWND page) {
     return true;
 }
 
+// A preheater about to heat gets at least the least heating air first.
+void AirToPreheater(HWND page, int bar, int label, i32 channel) {
+    if (FlowOf(page, bar) < kMinHeatingFlow) SendFlow(page, bar, label, channel, FlowOf(page, bar), true);
+}
+
 void OnTrackbar(HWND page, int id) {
     switch (id) {
     case IDC_TEST_HEAD_AIRFLOW:
@@ -164,11 +169,11 @@ void OnTrackbar(HWND page, int id) {
         break;
     case IDC_TEST_LARGE_TEMP: {
         const f32 pl = SetPointOf(page, id, kPreheaterMaxC);
+        // The air first: the heater is never on, not even for one exchange, without it.
+        if (pl > 0) AirToPreheater(page, IDC_TEST_LARGE_AIRFLOW, IDC_TEST_LARGE_AIRFLOW_LABEL, 3);
         SendPreheatSetpoint(pl, kLargePreheater, 0);
         ShowValue(page, IDC_TEST_LARGE_TEMP_LABEL, pl);
         if (pl > 0) {
-            if (FlowOf(page, IDC_TEST_LARGE_AIRFLOW) < kMinHeatingFlow)
-                SendFlow(page, IDC_TEST_LARGE_AIRFLOW, IDC_TEST_LARGE_AIRFLOW_LABEL, 3, FlowOf(page, IDC_TEST_LARGE_AIRFLOW), true);
             MoveTrackbar(page, IDC_TEST_SMALL_TEMP, 0);
             ShowValue(page, IDC_TEST_SMALL_TEMP_LABEL, 0);
         }
@@ -176,6 +181,8 @@ void OnTrackbar(HWND page, int id) {
     }
     case IDC_TEST_SMALL_TEMP: {
         const f32 ps = SetPointOf(page, id, kPreheaterMaxC);
+        // The small preheater is held to the same least air as the large one and the head.
+        if (ps > 0) AirToPreheater(page, IDC_TEST_SMALL_AIRFLOW, IDC_TEST_SMALL_AIRFLOW_LABEL, 4);
         SendPreheatSetpoint(ps, kSmallPreheater, 0);
         ShowValue(page, IDC_TEST_SMALL_TEMP_LABEL, ps);
         MoveTrackbar(page, IDC_TEST_LARGE_TEMP, 0);
@@ -183,7 +190,8 @@ void OnTrackbar(HWND page, int id) {
         break;
     }
     case IDC_TEST_SMALL_AIRFLOW:
-        SendFlow(page, id, IDC_TEST_SMALL_AIRFLOW_LABEL, 4, FlowOf(page, id), false);
+        SendFlow(page, id, IDC_TEST_SMALL_AIRFLOW_LABEL, 4, FlowOf(page, id),
+                 TrackbarPosition(page, IDC_TEST_SMALL_TEMP) > 0);
         break;
     case IDC_TEST_LAMP_UP:
     case IDC_TEST_LAMP_DOWN: {

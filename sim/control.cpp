@@ -191,6 +191,7 @@ std::string Station::FaultCommand(const std::vector<std::string>& w, double now)
         faults_.clear();
         silent_ = false;
         drive_.overTemperature = false;
+        drive_.deadBlowers = 0;
         stuckHome_ = -1;
         camera_.errorNext = -1;
         camera_.silent = false;
@@ -208,6 +209,13 @@ std::string Station::FaultCommand(const std::vector<std::string>& w, double now)
         int v = SwitchWord(w[2], "on", "off");
         if (v < 0) return "err fault overtemp on|off";
         return simple(drive_.overTemperature, v == 1, v ? "over-temperature on" : "over-temperature off");
+    }
+    if (k == "blower-dead" && w.size() == 3) {
+        int channel = std::atoi(w[2].c_str());
+        if (channel < 2 || channel > 4 || w[2].size() != 1) return "err fault blower-dead 2|3|4";
+        drive_.deadBlowers |= static_cast<uint8_t>(1u << channel);
+        LogEvent("fault", "what", "blower " + w[2] + " dead", now);
+        return "ok";
     }
     if (k == "stuck-home" && w.size() == 3) {
         if (w[2] == "open") stuckHome_ = 1;

@@ -9,6 +9,11 @@
 namespace sim {
 namespace {
 
+// The air a blower moves: its level, or none when its motor has failed.
+uint8_t BlowerAir(const ThermalDrive& d, int channel) {
+    return (d.deadBlowers >> channel) & 1 ? 0 : d.analog[channel];
+}
+
 const double kMaxHeater = 700.0;
 const uint8_t kAirNeeded = 26;  // about 10 % blower: below it the air carries no heat to the zone
 
@@ -31,7 +36,7 @@ int NitrogenValves(const ThermalDrive& d) {
     return ((o1 & 0x08) != 0) + ((o1 & 0x10) != 0) + ((o1 & 0x20) != 0);
 }
 uint8_t HeadFlow(const ThermalDrive& d) {
-    return std::max<uint8_t>(d.analog[2], static_cast<uint8_t>(85 * NitrogenValves(d)));
+    return std::max<uint8_t>(BlowerAir(d, 2), static_cast<uint8_t>(85 * NitrogenValves(d)));
 }
 // The bypass valve AV3 (output 4) leads the head's air around its heater.
 bool Bypassed(const ThermalDrive& d) { return (d.outputs[0] & 0x20) != 0; }
@@ -84,8 +89,8 @@ void ThermalModel::Advance(double now, const ThermalDrive& d) {
     dt *= timeScale;
     Elements(d, dt, now);
     Heater(head, d.setPoint[3], d.mode[3], HeadFlow(d), d.limit[3], kHead, dt, Bypassed(d));
-    Heater(large, d.setPoint[2], d.mode[2], d.analog[3], d.limit[2], kPreheater, dt);
-    Heater(small, d.setPoint[4], d.mode[4], d.analog[4], d.limit[4], kPreheater, dt);
+    Heater(large, d.setPoint[2], d.mode[2], BlowerAir(d, 3), d.limit[2], kPreheater, dt);
+    Heater(small, d.setPoint[4], d.mode[4], BlowerAir(d, 4), d.limit[4], kPreheater, dt);
     // TC1 at the head's nozzle, TC2 and TC4 over the preheaters, TC3 on the board below the
     // head (so it reads lower than the head), TC5 on the underside of the board.
     double bottom = std::max(large, small);
@@ -126,8 +131,8 @@ void ThermalModel::Elements(const ThermalDrive& d, double dt, double now) {
     };
     const Element elements[] = {
         {3, "reflow head", head, HeadFlow(d), Bypassed(d)},
-        {2, "large preheater", large, d.analog[3], false},
-        {4, "small preheater", small, d.analog[4], false},
+        {2, "large preheater", large, BlowerAir(d, 3), false},
+        {4, "small preheater", small, BlowerAir(d, 4), false},
     };
     for (const Element& e : elements) {
         double& excess = element[e.loop];
@@ -145,7 +150,7 @@ void ThermalModel::Elements(const ThermalDrive& d, double dt, double now) {
         // Only a starved element rises, so it is starved now.
         std::string cause;
         if (e.bypassed) cause = "the bypass valve AV3 open";
-        else if (e.loop == 3) cause = Format("too little air: blower %d of 255, %d nitrogen valves open", d.analog[2],
+        else if (e.loop == 3) cause = Format("too little air: blower %d of 255, %d nitrogen valves open", BlowerAir(d, 2),
                                                 NitrogenValves(d));
         else cause = Format("too little air: blower %d of 255", e.flow);
         onOverheat(Format("%s heater (loop %d) overheated at set point %.1f: %s", e.name, e.loop, d.setPoint[e.loop],

@@ -15,6 +15,9 @@ struct ThermalDrive {
     uint8_t outputs[3] = {};  // digital output bytes
     bool component = false;   // a component on the nozzle
     bool overTemperature = false;
+    // Blowers (by analog channel, bit 2 the head's) whose motor has failed: they take their
+    // level and move no air.
+    uint8_t deadBlowers = 0;
     // The highest temperature each heater (by loop number) can reach: a weak heater leaves a
     // zone's setpoint unreached.
     double limit[5] = {700, 700, 700, 700, 700};

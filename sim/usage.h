@@ -53,6 +53,7 @@ Control commands (reply: "ok [value]" or "err reason"):
   fault silent                                 the controller stops answering
   fault hangup                                 the controller's port goes away for good
   fault overtemp on|off                        over-temperature sensor 350 C, Overheat reads 0
+  fault blower-dead 2|3|4                      that blower's motor fails: its level moves no air
   fault stuck-home open|closed|off             head home switch stuck
   fault drive-silent                           the stepper drive never answers
   fault camera-error EE                        the next camera packet answers 90 61 EE FF

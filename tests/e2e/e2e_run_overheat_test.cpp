@@ -1,6 +1,7 @@
-// Process Run's profile step on a station whose record gives its heaters no air: the heaters
-// overheat, the Overheat input trips, and the run stops with its hardware error box, heaters and
-// blowers off. The scenario runs with with-station --expect-hazard overheat.
+// Process Run's profile step on a station whose blowers have failed: the heaters get no air
+// although the program drives the blowers, they overheat, the Overheat input trips, and the run
+// stops with its hardware error box, heaters and blowers off. The scenario runs with
+// with-station --expect-hazard overheat.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,11 +16,6 @@ namespace {
 
 constexpr int kStart = 3031;
 const char kHomePrompt[] = "Depress Up Action buttons until reflow head stops at Home.";
-
-// The simulator's default record with every air flow at 0 %: the head's Low, Medium and High of
-// both sets (the first of them also the small preheater's), and the large preheater's.
-const u8 kStarvedHardware[32] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                 0, 0, 0, 0, 0, 0, 0, 0xE2, 0xE2, 0xE2, 0xE2, 0xE2, 0, 0, 0, 0};
 
 template <typename F>
 size_t FirstOf(const std::vector<TranscriptLine>& lines, size_t start, F match) {
@@ -43,7 +39,7 @@ bool Blowers(const TranscriptLine& l, const std::string& levels) {
            l.Meaning.substr(prefix.size() + 6) == levels;
 }
 
-TEST(RunOverheat, HeatersWithoutAirTripTheOverheatInputAndTheRunStopsWithEverythingOff) {
+TEST(RunOverheat, HeatersWhoseBlowersFailTripTheOverheatInputAndTheRunStopsWithEverythingOff) {
     // Medium air over the large preheater in every heating zone, zones long enough that the
     // fault comes in the first.
     ProcessRecord p = RemovalWithProfile('R', {{150, 150, 150, 150, 20, -300},
@@ -52,8 +48,10 @@ TEST(RunOverheat, HeatersWithoutAirTripTheOverheatInputAndTheRunStopsWithEveryth
                                                {120000, 120000, 120000, 120000, 30000, 2200}});
     p.StepTable[2].LiftMethod = 2;  // the tweezers: no vacuum check before the run
     RunScenario s("run_overheat");
-    s.UseHardwareRecord(kStarvedHardware);
     ASSERT_TRUE(s.Start(p));
+    // The head's and the large preheater's blower motors fail.
+    ASSERT_TRUE(SimOk(SimCommand("fault blower-dead 2")));
+    ASSERT_TRUE(SimOk(SimCommand("fault blower-dead 3")));
     ASSERT_TRUE(s.HoldTo("R1 height", "down", 1.0, 30000));
     SimCommand("mark starved run");
     ASSERT_TRUE(s.Press("R2 profile", kStart));
@@ -66,12 +64,12 @@ TEST(RunOverheat, HeatersWithoutAirTripTheOverheatInputAndTheRunStopsWithEveryth
 
     const std::vector<TranscriptLine> lines = TranscriptSince("starved run");
     const size_t boxAt = FirstOf(lines, 0, [](const TranscriptLine& l) { return l.Event == "mark"; });
-    // The run gave the heaters what the record holds: no air.
+    // The run drove the blowers before the heaters; they moved no air.
     const size_t heating = FirstOf(lines, 0, [](const TranscriptLine& l) { return SetPoint(l, "loop 3 200.0"); });
     ASSERT_LT(heating, boxAt);
     const size_t air = FirstOf(lines, 0, [](const TranscriptLine& l) { return l.Dir == "in" && l.Op == 8; });
     ASSERT_LT(air, heating);
-    EXPECT_TRUE(Blowers(lines[air], "00 00 00")) << lines[air].Meaning;
+    EXPECT_FALSE(Blowers(lines[air], "00 00 00")) << lines[air].Meaning;
     // Both heaters without air overheated, the Overheat input read 0, and then the heaters and
     // the blowers went off before the box.
     std::vector<std::string> hazards;

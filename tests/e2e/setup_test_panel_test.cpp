@@ -10,6 +10,7 @@
 #include "tests/e2e/setup_driver.h"
 #include "tests/tools/service_provision.h"
 #include "tests/tools/win/sim_control.h"
+#include "tests/tools/win/transcript.h"
 
 #include <prsht.h>
 
@@ -226,16 +227,42 @@ TEST_F(TestPanel, DrivesEveryOutputAndKeepsTheHeatersInterlocked) {
     EXPECT_EQ(TrackbarPos(page, 1197), 80);
     EXPECT_EQ(ReplyBytes("get analog")[2], 204);
 
-    // One preheater at a time: large at 60 % of 350, then small at 40 %.
+    // One preheater at a time: large at 60 % of 350, then small at 40 %. Each gets 80 % air
+    // before its set point, so it never heats, not even for one exchange, without it.
+    ASSERT_TRUE(SimOk(SimCommand("mark large preheater heats")));
     ASSERT_TRUE(DragTrackbar(page, 1209, 60));
     EXPECT_DOUBLE_EQ(LoopSetPoint(2), 210.0);
     EXPECT_DOUBLE_EQ(LoopSetPoint(4), -300.0);
     EXPECT_EQ(ReplyBytes("get analog")[3], 204) << "large preheater air not raised to 80 %";
+    ASSERT_TRUE(DragTrackbar(page, 1244, 30));
+    ASSERT_TRUE(SimOk(SimCommand("mark small preheater heats")));
     ASSERT_TRUE(DragTrackbar(page, 1245, 40));
     EXPECT_DOUBLE_EQ(LoopSetPoint(4), 140.0);
     EXPECT_DOUBLE_EQ(LoopSetPoint(2), -300.0);
     EXPECT_EQ(TrackbarPos(page, 1209), 0);
     EXPECT_EQ(WindowText(GetDlgItem(page, 1211)), "        0.00");
+    EXPECT_EQ(ReplyBytes("get analog")[4], 204) << "small preheater air not raised to 80 %";
+    EXPECT_EQ(TrackbarPos(page, 1244), 80);
+    ASSERT_TRUE(DragTrackbar(page, 1244, 30));
+    EXPECT_EQ(TrackbarPos(page, 1244), 80);
+    EXPECT_EQ(ReplyBytes("get analog")[4], 204);
+    // On the wire: the air write comes before the heater's first set point.
+    for (const char* which : {"large", "small"}) {
+        SCOPED_TRACE(which);
+        const bool large = which[0] == 'l';
+        std::vector<TranscriptLine> in = FramesOf(TranscriptSince(std::string(which) + " preheater heats"), "in");
+        size_t air = in.size(), heat = in.size();
+        for (size_t i = 0; i < in.size(); ++i) {
+            const std::string& m = in[i].Meaning;
+            if (air == in.size() && in[i].Op == 8 && in[i].Hex.size() >= 20 &&
+                in[i].Hex.substr(large ? 15 : 18, 2) == "CC")
+                air = i;
+            if (heat == in.size() && in[i].Op == 10 && m == (large ? "set point: loop 2 210.0" : "set point: loop 4 140.0"))
+                heat = i;
+        }
+        ASSERT_LT(heat, in.size());
+        EXPECT_LT(air, heat);
+    }
 
     PressSheet(sheet, PSBTN_CANCEL);
     ASSERT_TRUE(WaitGone(sheet, 60000));

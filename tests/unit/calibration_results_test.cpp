@@ -86,7 +86,10 @@ TEST(CalibrationResults, ShownAndStoredFlowAgreeAtEveryPosition) {
         CalFlowSetting setting;
         FindCalFlowSetting(c.kind, c.preheater, c.mains, &setting);
         HardwareSettingsObject hw = DefaultRecord();
-        for (u32 position = 0; position <= 100; position++) {
+        // Below the least heating air a position stores that least.
+        StoreFlowPosition(hw, setting, 5);
+        ASSERT_EQ(kMinHeatingAirflowPercent, reinterpret_cast<const u8*>(&hw.Record)[c.byte]);
+        for (u32 position = kMinHeatingAirflowPercent; position <= 100; position++) {
             StoreFlowPosition(hw, setting, position);
             ASSERT_EQ(position, reinterpret_cast<const u8*>(&hw.Record)[c.byte]) << position;
             ASSERT_EQ(position, LoadFlowPosition(hw, setting)) << position;

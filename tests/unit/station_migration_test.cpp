@@ -37,7 +37,7 @@ TEST(MigrationValues, GoodValuesLandInTheirBytes) {
         // The ends of the ranges System Setup's pages give.
         {"RefHeat", "10,2.5", {{4, 100}, {5, 250}}},
         {"PreHeat", "0,0", {{16, 0}, {17, 0}}},
-        {"LowFlow", "0", {{6, 0}, {9, 0}}},
+        {"LowFlow", "20", {{6, 20}, {9, 20}}},
         {"HighFlow", "100", {{8, 100}, {11, 100}}},
     };
     for (const auto& c : cases) {
@@ -76,6 +76,8 @@ TEST(MigrationValues, ShortOrOutOfRangeValuesAreBadAndChangeNothing) {
         {"HighFlow", "inf"},
         {"MedFlow", "101"},
         {"LowFlow", "-1"},
+        {"LowFlow", "0"},
+        {"PreFlow", "19.9"},
         {"PreFlow", "150"},
     };
     for (const auto& c : cases) {

@@ -62,7 +62,8 @@ TEST_F(CalWindowTest, ControlsAsCreated) {
         EXPECT_EQ(ClassOf(bar), "msctls_trackbar32");
     EXPECT_EQ(SendMessageA(Control(CalControl::JogTrackbar), TBM_GETRANGEMIN, 0, 0), 1);
     EXPECT_EQ(SendMessageA(Control(CalControl::JogTrackbar), TBM_GETRANGEMAX, 0, 0), 50);
-    EXPECT_EQ(SendMessageA(Control(CalControl::FlowTrackbar), TBM_GETRANGEMIN, 0, 0), 0);
+    // A flow page's air stops at the least a heater may heat in.
+    EXPECT_EQ(SendMessageA(Control(CalControl::FlowTrackbar), TBM_GETRANGEMIN, 0, 0), 20);
     EXPECT_EQ(SendMessageA(Control(CalControl::FlowTrackbar), TBM_GETRANGEMAX, 0, 0), 100);
     EXPECT_EQ(GetDlgCtrlID(Control(CalControl::RepeatButton)), 3039);
     EXPECT_EQ(GetDlgCtrlID(Control(CalControl::FlowTrackbar)), 3040);

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "link/station.h"
+#include "profile/setpoint_senders.h"
 #include "tests/win/link_fixture.h"
 #include "tests/win/station_frames.h"
 #include "tests/tools/win/migration_file.h"
@@ -80,7 +81,8 @@ protected:
 TEST_F(Loops, TheControllersCopyReplacesTheRegistrysAndSavingWritesBoth) {
     Bytes registry(32, 7), controller(32, 0);
     WriteSetting("Hardware", registry.data(), 32);
-    for (int i = 0; i < 32; ++i) controller[i] = static_cast<unsigned char>(i);
+    // (Every byte at least 20, the least air flow a copy may hold.)
+    for (int i = 0; i < 32; ++i) controller[i] = static_cast<unsigned char>(20 + i);
     SetSimRecord(controller);
     ASSERT_EQ(1u, hw->LoadHardwareSettings());
     EXPECT_EQ(controller, RecordBytes(*hw));
@@ -134,6 +136,45 @@ TEST_F(Loops, WithoutARegistryCopyTheDefaultsAreWrittenAndTheControllerStillWins
                             0, 0, 100, 0, 0, 0, 0, 0xE2, 0xE2, 0xE2, 0xE2, 0xE2, 0, 0, 0, 0};
     EXPECT_EQ(defaults, RawRead("Hardware").Bytes);
     EXPECT_EQ(controller, RecordBytes(*hw));
+}
+
+// An air flow below the least a heater may heat in, from either copy, is refused: it reads as
+// full air, with the hardware error of a bad air-flow level; the least itself is kept.
+TEST_F(Loops, AnAirFlowTooLowToHeatInIsRefusedFromEitherCopy) {
+    const int flows[] = {6, 7, 8, 9, 10, 11, 18};
+    for (bool fromController : {true, false}) {
+        SCOPED_TRACE(fromController ? "controller" : "registry");
+        Bytes starved = SimDefault;
+        for (int b : flows) starved[b] = 0;
+        starved[10] = 20;
+        starved[11] = 19;
+        WriteSetting("Hardware", starved.data(), 32);
+        hw->ControllerCopySize = fromController ? 32 : 0;
+        SetSimRecord(fromController ? starved : SimDefault);
+        ClearRecordedBoxes();
+        hw->LoadHardwareSettings();
+        hw->ControllerCopySize = 32;
+        Bytes expected = starved;
+        for (int b : flows) expected[b] = 100;
+        expected[10] = 20;
+        EXPECT_EQ(expected, RecordBytes(*hw));
+        ExpectOneBox("Tvk Hardware Error (16) - Please see the Troubleshooting Section of the Operator's Manual.");
+    }
+}
+
+// Whatever the record in memory says, a heating zone's blower gets at least the least air.
+TEST_F(Loops, TheSendersNeverGiveAHeaterLessThanTheLeastAir) {
+    hw->SetTopAirflowLow(0.05f);
+    hw->SetLargeBottomAirflow(0.0f);
+    hw->SetSmallBottomAirflow(0.1f);
+    ASSERT_EQ(1u, SetAirFlowLevel(0x100));          // La
+    ASSERT_EQ(1u, SetPreheatBlowers(0x300));        // both preheaters
+    // 0.2 of 255, truncated: 51 (0x33) on the head's, the large and the small blower.
+    EXPECT_EQ(SimCommand("get analog").substr(9), "33 33 33");
+    hw->SetTopAirflowLow(0.5f);
+    ASSERT_EQ(1u, SetAirFlowLevel(0x100));
+    EXPECT_EQ(SimCommand("get analog").substr(9, 2), "7F");
+    ExpectNoBox();
 }
 
 // Loops 2, 4 and 3 in that order, the heaters off, then the blowers and nitrogen valves off.
@@ -313,14 +354,15 @@ TEST_F(Loops, ValuesOutsideTheSetupRangesAreLeftOutAndNeverReachTheController) {
     EXPECT_EQ(4u, ImportMigrationLoops());
     ExpectOneBox(std::string("Bad or missing loop parameter in Torvik.INI (1) - ") + kAdviceSupport);
     Bytes r = RecordBytes(*hw);
-    // Left out, as they were: RefHeat (4, 5), MedFlow (7, 10), ReflowZoneK (12-15), PreHeat (16, 17).
-    for (int offset : {4, 5, 7, 10, 12, 13, 14, 15, 16, 17})
+    // Left out, as they were: RefHeat (4, 5), MedFlow (7, 10), ReflowZoneK (12-15), PreHeat (16, 17),
+    // PreFlow (18: 0 is below the least air a heater may heat in).
+    for (int offset : {4, 5, 7, 10, 12, 13, 14, 15, 16, 17, 18})
         EXPECT_EQ(before[offset], r[offset]) << "byte " << offset;
-    // Applied: LowFlow, HighFlow, PreFlow (0 is inside the Airflow page's range), PreheatZoneK.
+    // Applied: LowFlow, HighFlow, PreheatZoneK.
     const struct {
         int offset;
         unsigned char value;
-    } applied[] = {{6, 40}, {9, 40}, {8, 80}, {11, 80}, {18, 0}, {19, 0xFB}, {20, 5}, {21, 0xF6}, {22, 10}};
+    } applied[] = {{6, 40}, {9, 40}, {8, 80}, {11, 80}, {19, 0xFB}, {20, 5}, {21, 0xF6}, {22, 10}};
     for (const auto& a : applied) EXPECT_EQ(a.value, r[a.offset]) << "byte " << a.offset;
 
     ASSERT_EQ(1u, ApplyMigrationIni());
