@@ -27,6 +27,7 @@ u32 StartProfile(ProcessStep* step, const ProfileButtons& buttons, u32 setPrompt
     host->FocusNextButton();
     if (!running) {
         ProfileStarted = 0;
+        AbandonLift();
         return 1;
     }
     if (ProfileStarted) return 1;
@@ -159,6 +160,11 @@ void StartLiftMethod() {
         }
     }
     host->ArmAirValveTimer();
+}
+
+void AbandonLift() {
+    LiftingStep = nullptr;
+    Host()->KillAirValveTimer();
 }
 
 void LiftMade() {

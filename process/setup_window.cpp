@@ -293,6 +293,7 @@ public:
     void ArmAirValveTimer() override {
         SetTimer(SetupWindow(), AirValveTimer, GetHardwareSettings()->GetBypassDelay(), nullptr);
     }
+    void KillAirValveTimer() override { KillTimer(SetupWindow(), AirValveTimer); }
     void WatchLift() override { SetTimer(SetupWindow(), LiftWatchTimer, 100, nullptr); }
 };
 
@@ -519,6 +520,8 @@ void CloseProcessSetup() {
     // The page is not stored: what it holds belongs to a process that may no longer be the
     // current one once the wizard has closed.
     SetupWizardState.SlideWatch = 0;
+    KillTimer(SetupWindow(), LiftWatchTimer);
+    AbandonLift();
     SendMessageA(AppWindows.RunWindowHandle, MsgCancelMotion, 0, 0);
     ShowWindow(AppWindows.VisionWindowHandle, SW_HIDE);
     ShowWindow(SetupWindow(), SW_HIDE);
@@ -566,6 +569,8 @@ LRESULT CALLBACK SetupWizardWndProc(HWND window, UINT msg, WPARAM wParam, LPARAM
             StartLiftMethod();
         } else if (ProfileRunState.CurrentZone == 5) {
             KillTimer(window, LiftWatchTimer);
+            // The run is over: its air valve closes, and no pending delay may open it again.
+            AbandonLift();
             SetOutputChecked(AV3, 0);
             SetupWizardState.ProfileRunning = 0;
             SetupWizardState.LastCommand = static_cast<u32>(wParam);

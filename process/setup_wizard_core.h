@@ -124,6 +124,7 @@ public:
     virtual u32 CheckVacuumLevel(f32 threshold, u32* enough) = 0;
     // Timer 3 with the bypass delay; when it fires the reflow-head air valve opens.
     virtual void ArmAirValveTimer() = 0;
+    virtual void KillAirValveTimer() = 0;
     // Watch the lift request until the head has made its step, then call LiftMade.
     virtual void WatchLift() = 0;
 };
@@ -211,6 +212,9 @@ void StartLiftMethod();
 // The lift's step up has been made: the vacuum check (does the component still hang on the
 // pick-up?) and then the air valve.
 void LiftMade();
+// A stopped or ended run, or its page left: the air valve must not open after it, neither by
+// its bypass delay nor by a lift still waiting for its step up.
+void AbandonLift();
 // A page is loaded: its profile has not been started in this visit.
 void SetupProfileVisitStarts();
 

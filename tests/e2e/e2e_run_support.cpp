@@ -134,6 +134,7 @@ bool RunScenario::StartToHomeScreen(const std::function<bool()>& prepare) {
     }
     if (prepare && !prepare()) return false;
     if (!SimOk(SimCommand("restart"))) return false;
+    if (!record_.empty() && !SimOk(SimCommand("set hw " + record_))) return false;
     UiBox box;
     if (!program_.Start() || !program_.WaitForStartupEnd(180000, &box) || box.Handle) {
         ADD_FAILURE() << "start-up: " << box.Caption << ": " << box.Text;

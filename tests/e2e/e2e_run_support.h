@@ -56,6 +56,9 @@ public:
     // A first run writes a fresh station's settings; prepare (when given) then changes them or
     // writes files, and the program is started to its home screen and the scenario's mark set.
     bool StartToHomeScreen(const std::function<bool()>& prepare = {});
+    // The station's hardware record (hex, as "set hw" takes it) from the next start on: the
+    // simulator's own has no delays, so that real-time runs stay short.
+    void SetStationRecord(const std::string& hex) { record_ = hex; }
     // Makes the file the process Process Run opens, and presses Process Run.
     bool OpenRun(const std::string& path, unsigned promptDelaySeconds = 60);
 
@@ -92,6 +95,7 @@ public:
 private:
     std::string name_;
     std::string mark_;
+    std::string record_;
     TorvikProgram program_;
 };
 

@@ -196,7 +196,12 @@ public:
         *enough = VacuumEnough;
         return VacuumRead;
     }
-    void ArmAirValveTimer() override { Log.push_back("timer3"); }
+    u32 AirValveArmed = 0;
+    void ArmAirValveTimer() override {
+        Log.push_back("timer3");
+        AirValveArmed = 1;
+    }
+    void KillAirValveTimer() override { AirValveArmed = 0; }
     void WatchLift() override { Log.push_back("watchlift"); }
 
     static std::string Index(const ProcessStep* step) {
