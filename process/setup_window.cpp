@@ -349,6 +349,8 @@ void OnCommand(HWND window, WPARAM wParam) {
     const WORD id = LOWORD(wParam);
     switch (id) {
     case CmdProcessSetup:
+        // Its first page would take the process that an open wizard works on.
+        if (!WizardStartAllowed()) return;
         ShowSetupFirstPage();
         return;
     case CmdBack:

@@ -115,6 +115,16 @@ RunScenario::~RunScenario() {
     program_.Kill();
 }
 
+bool PrepareLoginWithLastProcess(TorvikProgram& program, const std::string& path, const ProcessRecord& process,
+                                 const char* login, const char* password, i32 level) {
+    const u32 one = 1;
+    char last[260] = {};
+    std::snprintf(last, sizeof last, "%s", path.c_str());
+    return WriteProcess(path, process) && WriteSetting("Operator", &one, sizeof one) &&
+           WriteSetting("ProcessAction", &one, sizeof one) && WriteSetting("ProcessLastUsed", last, sizeof last) &&
+           WriteWholeFile(program.FilePath("Tvk.dat"), UserFileWithUser(login, password, level));
+}
+
 bool RunScenario::Start(const ProcessRecord& process, unsigned promptDelaySeconds) {
     const std::string path = program_.FilePath((name_ + ".torvik").c_str());
     return StartToHomeScreen([&] { return WriteProcess(path, process); }) && OpenRun(path, promptDelaySeconds);

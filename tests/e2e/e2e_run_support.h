@@ -28,6 +28,10 @@ ProcessRecord MakeProcess(std::initializer_list<RunStep> steps);
 // it runs), after step 1 ("R1 height") has taken the head to 1.0 in; "R3 replace" follows.
 ProcessRecord ProfileStepProcess(const ProcessStep& profile);
 bool WriteProcess(const std::string& path, const ProcessRecord& process);
+// A station that asks for a login, whose Process Run takes the process written at path (the
+// last one used), and the program folder's user list of the one user given.
+bool PrepareLoginWithLastProcess(TorvikProgram& program, const std::string& path, const ProcessRecord& process,
+                                 const char* login, const char* password, i32 level);
 
 // The six zones of a profile step: setpoints, air flow and preheater, durations.
 struct ProfileZones {
