@@ -65,6 +65,12 @@ struct AppStateRecord {
 };
 extern AppStateRecord AppState;
 
+// A wizard may start: the station has been set up and no wizard is open. Its window's own start
+// command asks this too, since a command posted to it need not come from the main window.
+inline bool WizardStartAllowed() {
+    return AppState.StartupRunning.load() == 0 && AppState.ActiveWizard.load() == 0;
+}
+
 // Keeps what the program needs of its own start: the folder it was started in (where the save
 // dialog starts) and its start-up information, trimmed for the viewers it starts.
 void KeepProgramStart();

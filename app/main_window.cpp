@@ -71,13 +71,39 @@ HWND CreateChild(HWND parent, const char* className, DWORD extraStyle, BOOL visi
                        className);
 }
 
-// Grays or enables the File menu's items at positions 0 and 2.
+// From the main window's creation to the end of the start-up, and while a wizard is open or
+// its closing still switches the station off, the mode notice stands in for the home buttons.
+bool WizardLook = false;
+// The System Setup sheet runs a message loop of its own: a command that arrives meanwhile must
+// open neither a wizard under it nor a second sheet.
+bool SheetOpen = false;
+
+// The File items that open a wizard or the System Setup sheet.
+const UINT kWizardItems[] = {IDM_RUN_CURRENT, IDM_RUN_SELECT_NEW, IDM_SYSTEM_SETUP, IDM_PROCESS_SETUP};
+
+bool StartsWizard(WORD id) {
+    switch (id) {
+    case CmdProcessRun: case CmdProcessSetup: case CmdSystemSetup: case CmdStartCalibration:
+    case IDM_RUN_CURRENT: case IDM_RUN_SELECT_NEW: case IDM_SYSTEM_SETUP: case IDM_PROCESS_SETUP:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Whatever sent the command (a button, the menu by mouse or keys, a posted message), one wizard
+// at a time, and none before the station has been set up.
+bool WizardMayStart() { return WizardStartAllowed() && !WizardLook && !SheetOpen; }
+
+// Grays or enables the File menu's items at positions 0 and 2, and the items that start a
+// wizard wherever they stand.
 void EnableFileItems(UINT flags) {
     HMENU menu = GetMenu(AppWindows.MainWindowHandle);
     HMENU file = menu ? GetSubMenu(menu, 0) : nullptr;
     if (!file) return;
     EnableMenuItem(file, 0, MF_BYPOSITION | flags);
     EnableMenuItem(file, 2, MF_BYPOSITION | flags);
+    for (UINT id : kWizardItems) EnableMenuItem(menu, id, MF_BYCOMMAND | flags);
 }
 
 BOOL OnClose(HWND hwnd) {
@@ -159,13 +185,16 @@ void ForwardToProfileWindow(WPARAM wParam, LPARAM lParam) {
 }
 
 void OnCommand(HWND hwnd, WPARAM wParam, LPARAM lParam) {
+    if (StartsWizard(LOWORD(wParam)) && !WizardMayStart()) return;
     switch (LOWORD(wParam)) {
     case CmdProcessRun: SelectProcessAndRun(0); break;
     case CmdProcessSetup:
     case IDM_PROCESS_SETUP: BeginProcessSetup(); break;
     case CmdSystemSetup:
     case IDM_SYSTEM_SETUP:
+        SheetOpen = true;
         RunSystemSetup();
+        SheetOpen = false;
         // A calibration chosen on the sheet starts once the sheet's closing steps have run.
         if (AppState.CalibrationType) BeginCalibration();
         break;
@@ -263,6 +292,7 @@ u32 CreateHomeScreen(HWND hwnd) {
 }
 
 void EnterWizardMode() {
+    WizardLook = true;
     EnableFileItems(MF_GRAYED);
     ShowWindow(AppWindows.RunButtonHandle, SW_HIDE);
     ShowWindow(AppWindows.SetupButtonHandle, SW_HIDE);
@@ -272,11 +302,31 @@ void EnterWizardMode() {
 
 void ShowHomeScreen() {
     SetMainTitle(AppWindows.MainWindowHandle);
+    WizardLook = false;
     EnableFileItems(MF_ENABLED);
     ShowWindow(AppWindows.ModeNoticeHandle, SW_HIDE);
     ShowWindow(AppWindows.RunButtonHandle, SW_SHOW);
     ShowWindow(AppWindows.SetupButtonHandle, SW_SHOW);
     ShowWindow(AppWindows.SystemSetupButtonHandle, SW_SHOW);
+}
+
+// Whether a command to this window of the thread would start a wizard: the main window's
+// commands, and each wizard window's own start.
+bool StartsWizardIn(HWND window, WORD id) {
+    if (window == AppWindows.MainWindowHandle) return StartsWizard(id);
+    if (window == AppWindows.RunWindowHandle) return id == CmdStartRun;
+    if (window == AppWindows.SetupWindowHandle) return id == CmdProcessSetup;
+    if (window == AppWindows.CalWindowHandle) return id == CmdStartCalibration;
+    return false;
+}
+
+void DropQueuedWizardStarts() {
+    MSG kept[64];
+    u32 count = 0;
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, WM_COMMAND, WM_COMMAND, PM_REMOVE))
+        if (!StartsWizardIn(msg.hwnd, LOWORD(msg.wParam)) && count < sizeof kept / sizeof kept[0]) kept[count++] = msg;
+    for (u32 i = 0; i < count; ++i) PostMessageA(kept[i].hwnd, WM_COMMAND, kept[i].wParam, kept[i].lParam);
 }
 
 void SelectProcessAndRun(u32 mode) {

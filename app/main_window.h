@@ -13,6 +13,9 @@ LRESULT CALLBACK MainWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 u32 CreateHomeScreen(HWND hwnd);
 void EnterWizardMode();
 void ShowHomeScreen();
+// Takes the commands that would start a wizard out of the queue of the windows' thread: typed
+// ahead while the station started, they start nothing once it has.
+void DropQueuedWizardStarts();
 void SelectProcessAndRun(u32 mode);
 void BeginProcessSetup();
 void BeginCalibration();

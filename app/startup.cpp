@@ -104,14 +104,17 @@ void StationStep(HWND hwnd) {
     if (!alive()) return;
     SendMessageA(hwnd, MsgBusy, 0, 0);
     AppState.RunControl = 1;
-    if (UserSession.OperatorOnly && !UserSession.EditRights)
-        SendMessageA(hwnd, WM_COMMAND, CmdProcessRun, 0);
-    else if (AppSettings.ActivePort)
-        SendMessageA(hwnd, WM_COMMAND, CmdShowHomeScreen, 0);
-    if (!IsWindow(hwnd)) return;
     AppState.CameraSlideState = 0;
     SetTimer(hwnd, kSlideTimer, 500, nullptr);
     AppState.StartupRunning = 0;
+    // Commands typed ahead while the station started waited behind it: none of them may start
+    // a wizard now. Only then the home screen, or the start-up's own Process Run (called, not
+    // sent: the start-up's look still refuses wizard commands).
+    DropQueuedWizardStarts();
+    if (UserSession.OperatorOnly && !UserSession.EditRights)
+        SelectProcessAndRun(0);
+    else if (AppSettings.ActivePort)
+        SendMessageA(hwnd, WM_COMMAND, CmdShowHomeScreen, 0);
 }
 
 HWND ActiveWizardWindow() {

@@ -282,6 +282,8 @@ void OnCommand(HWND window, WPARAM wParam) {
     const WORD id = LOWORD(wParam);
     switch (id) {
     case CmdStartCalibration:
+        // Its steps would replace the process that an open wizard works on.
+        if (!WizardStartAllowed()) return;
         ShowCalFirstPage();
         return;
     case CmdBack:

@@ -477,6 +477,9 @@ void HideRunStepControls() {
 }
 
 void StartProcessRun() {
+    // One wizard at a time: an open run starts again only by its own Repeat, from its Finish page.
+    const bool repeat = AppState.ActiveWizard.load() == 1 && RunWizardState.FinishPage.load() == 1;
+    if (!repeat && !WizardStartAllowed()) return;
     char name[sizeof CurrentProcess.Header.FileName + 1];
     memcpy(name, CurrentProcess.Header.FileName, sizeof CurrentProcess.Header.FileName);
     name[sizeof CurrentProcess.Header.FileName] = '\0';

@@ -30,6 +30,7 @@ u32 StartProfile(ProcessStep* step, const ProfileButtons& buttons, u32 setPrompt
         // delay passes: the valve would stay open into the next run's heating.
         host->KillAirValveTimer();
         ProfileStarted = 0;
+        AbandonLift();
         return 1;
     }
     if (ProfileStarted) return 1;
@@ -162,6 +163,11 @@ void StartLiftMethod() {
         }
     }
     host->ArmAirValveTimer();
+}
+
+void AbandonLift() {
+    LiftingStep = nullptr;
+    Host()->KillAirValveTimer();
 }
 
 void LiftMade() {

@@ -151,6 +151,7 @@ u32 StoreStep(ProcessStep* step, u32 forward) {
     }
     case RemovalProfile:
     case PlacementProfile:
+        AbandonLift();
         host->StoreZones(step);
         return 1;
     case ReflowHome:
@@ -198,6 +199,7 @@ u32 StoreStep(ProcessStep* step, u32 forward) {
         host->CancelMotion();
         return 1;
     case Manual:
+        AbandonLift();
         if (!Outputs({{VP1, 0}, {AV4, 0}, {AV1, 0}, {S1, 1}, {VP2, 0}, {AV5, 0}, {AV2, 0}})) return 0;
         host->CancelMotion();
         if (!forward) return BackToFirstPage();

@@ -353,6 +353,8 @@ void OnCommand(HWND window, WPARAM wParam) {
     const WORD id = LOWORD(wParam);
     switch (id) {
     case CmdProcessSetup:
+        // Its first page would take the process that an open wizard works on.
+        if (!WizardStartAllowed()) return;
         ShowSetupFirstPage();
         return;
     case CmdBack:
@@ -524,6 +526,8 @@ void CloseProcessSetup() {
     // The page is not stored: what it holds belongs to a process that may no longer be the
     // current one once the wizard has closed.
     SetupWizardState.SlideWatch = 0;
+    KillTimer(SetupWindow(), LiftWatchTimer);
+    AbandonLift();
     SendMessageA(AppWindows.RunWindowHandle, MsgCancelMotion, 0, 0);
     ShowWindow(AppWindows.VisionWindowHandle, SW_HIDE);
     ShowWindow(SetupWindow(), SW_HIDE);
@@ -571,6 +575,8 @@ LRESULT CALLBACK SetupWizardWndProc(HWND window, UINT msg, WPARAM wParam, LPARAM
             StartLiftMethod();
         } else if (ProfileRunState.CurrentZone == 5) {
             KillTimer(window, LiftWatchTimer);
+            // The run is over: its air valve closes, and no pending delay may open it again.
+            AbandonLift();
             SetOutputChecked(AV3, 0);
             SetupWizardState.ProfileRunning = 0;
             SetupWizardState.LastCommand = static_cast<u32>(wParam);

@@ -223,6 +223,9 @@ void StartLiftMethod();
 // The lift's step up has been made: the vacuum check (does the component still hang on the
 // pick-up?) and then the air valve.
 void LiftMade();
+// A stopped or ended run, or its page left: the air valve must not open after it, neither by
+// its bypass delay nor by a lift still waiting for its step up.
+void AbandonLift();
 // A page is loaded: its profile has not been started in this visit.
 void SetupProfileVisitStarts();
 

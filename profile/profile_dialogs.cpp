@@ -12,12 +12,14 @@
 #include "app/app_state.h"
 #include "app/error_report.h"
 #include "app/texts.h"
+#include "app/users.h"
 #include "profile/display_defaults.h"
 #include "profile/profile_files.h"
 #include "profile/profile_layout.h"
 #include "profile/profile_settings.h"
 #include "profile/profile_window.h"
 #include "profile/profile_window_parts.h"
+#include "profile/run_clock.h"
 #include "profile/run_core.h"
 #include "profile/setpoint_senders.h"
 #include "resources/profileview_ids.h"
@@ -260,7 +262,9 @@ void ApplyCurves(CurveOptionsWork* w) {
     }
     if (s->Window == AppWindows.ProfileWindowHandle) {
         WriteCurveOptions(s->Curves);
-    } else {
+    } else if (HasEditRights()) {
+        // An imported window's curves live in its file; without edit rights they change on
+        // the screen only.
         char title[256] = "";
         WriteProfileFile(s, title, 255, 1);
     }
@@ -504,6 +508,8 @@ INT_PTR CALLBACK ProfileSettingsDlgProcImpl(HWND dlg, UINT msg, WPARAM wp, LPARA
                 SetDlgItemTextA(dlg, PreheatFields[z], w->Shown[z][2]);
             }
             ShowAir(dlg, w, z);
+            // A calibration runs at the air flows it has set, as the zone bars' labels keep them.
+            if (AppState.CalProfileMode != 0) EnableWindow(GetDlgItem(dlg, AirButtons[z]), FALSE);
             if (w->State->Running && static_cast<i32>(z) < ProfileRunState.CurrentZone) {
                 for (int id : {TimeFields[z], AirButtons[z], HeadFields[z], z < 4 ? PreheatFields[z] : 0})
                     if (id) EnableWindow(GetDlgItem(dlg, id), FALSE);
@@ -520,6 +526,7 @@ INT_PTR CALLBACK ProfileSettingsDlgProcImpl(HWND dlg, UINT msg, WPARAM wp, LPARA
         const WORD id = LOWORD(wp);
         for (u32 z = 0; z < 5; ++z) {
             if (id == AirButtons[z]) {
+                if (AppState.CalProfileMode != 0) return TRUE;
                 CycleAirFlow(&w->Zones[z].ZoneMode);
                 ShowAir(dlg, w, z);
                 return TRUE;
@@ -535,6 +542,10 @@ INT_PTR CALLBACK ProfileSettingsDlgProcImpl(HWND dlg, UINT msg, WPARAM wp, LPARA
             }
             ApplyZoneTableEdits(w->Zones, edits);
             ProfileWindowState* s = w->State;
+            const i32 current = ProfileRunState.CurrentZone;
+            if (s->Running && current >= 0 && current < 5 && edits[current].Seconds.Changed)
+                KeepRunningZone(w->Zones, static_cast<u32>(current),
+                                TickSpan(ProfileRunState.ZoneStartTick, ProfileClock().TickCount()) + 5000);
             ProfileZone before[ProfileZoneCount];
             std::memcpy(before, s->Zones, sizeof before);
             for (u32 z = 0; z < ProfileZoneCount; ++z) {

@@ -189,6 +189,10 @@ PixelRect ZoneBarRect(const PixelRect& g, const ProfileZone& zone, u32 z, f32 di
     return r;
 }
 
+void KeepRunningZone(ProfileZone* zones, u32 z, u32 minFromNow) {
+    ShiftZoneEnd(zones, z, LimitZoneDurationChange(zones[z].EndMs - zones[z].StartMs, 0, minFromNow));
+}
+
 void ApplyZoneTableEdits(ProfileZone* zones, const ZoneTableEdit* edits) {
     const u32 closingLength = zones[ClosingZone].EndMs - zones[ClosingZone].StartMs;
     for (u32 z = 0; z < 5; ++z) {

@@ -177,3 +177,6 @@ struct ZoneTableEdit {
 // where the previous ends and the closing zone following Cooling with its length. A field left
 // as shown keeps its stored value (an "off" -300 stays -300, 317.6 stays 317.6).
 void ApplyZoneTableEdits(ProfileZone* zones, const ZoneTableEdit* edits);
+// The running zone z after a table edit, held to the zone bars' rule: never shorter than
+// minFromNow (its elapsed time + 5 s), at most 500 s; the later zones move with its end.
+void KeepRunningZone(ProfileZone* zones, u32 z, u32 minFromNow);

@@ -248,7 +248,10 @@ void OnCommand(ProfileWindowState* state, WPARAM wParam) {
         UpdateDataTableButton(state);
         Repaint(state->Window);
         break;
-    case IDM_PROFILE_OPTIONS: RunProfileDialog(state, 146); break;
+    case IDM_PROFILE_OPTIONS:
+        // The table edits what the zone bars edit, and a run's own step: the bars' rights.
+        if (UserSession.EditRights && state->Window == AppWindows.ProfileWindowHandle) RunProfileDialog(state, 146);
+        break;
     default: break;
     }
 }

@@ -88,13 +88,14 @@ bool LoginRequired(HWND page) {
     return AppSettings.Operator != 0 || IsChecked(page, IDC_SEC_PASSWORD);
 }
 
-bool IsLastEngineer(i32 index) {
-    if (UserAt(index).Level < 1) return false;
+i32 EngineerCount() {
     i32 engineers = 0;
     for (i32 i = 0; i < UserCount(); ++i)
         if (UserAt(i).Level >= 1) ++engineers;
-    return engineers == 1;
+    return engineers;
 }
+
+bool IsLastEngineer(i32 index) { return UserAt(index).Level >= 1 && EngineerCount() == 1; }
 
 void OnAddUser(HWND page) {
     if (!MayAdministerUsers()) {
@@ -149,6 +150,12 @@ LONG_PTR SecurityPageLeave(HWND page) {
     if (IsChecked(page, IDC_SEC_PASSWORD) && UserCount() == 0) {
         ShowPageBox(page, IDS_OPERATOR_NEEDS_USER, IDS_PASSWORD_CAPTION, MB_OK | MB_ICONEXCLAMATION);
         SetFocus(GetDlgItem(page, IDC_SEC_ENGINEER));
+        return 1;
+    }
+    // Operators alone could log in, but nobody could open System Setup again to mend it.
+    if (IsChecked(page, IDC_SEC_PASSWORD) && EngineerCount() == 0) {
+        ShowPageBox(page, IDS_PASSWORD_NEEDS_ENGINEER, IDS_PASSWORD_CAPTION, MB_OK | MB_ICONEXCLAMATION);
+        SetFocus(GetDlgItem(page, IDC_SEC_ADD));
         return 1;
     }
     return 0;

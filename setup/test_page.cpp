@@ -322,10 +322,14 @@ u32 TestPageSafeOff() {
     // After a fatal report the link refuses every command; trying would only show a failure
     // box for each output while the program closes.
     if (AppState.FatalError.load()) return 0;
-    // Every valve and pump closed, nitrogen first.
+    // Every valve and pump closed, nitrogen first; the camera's supply back on, as the rest of
+    // the program keeps it (its reset of the outputs leaves it on, the vision window needs it).
     static const OutputStep outputs[] = {{9, 0}, {10, 0}, {11, 0}, {7, 0}, {0, 0}, {5, 0},
-                                         {1, 0}, {6, 0}, {2, 0}, {3, 0}, {4, 0}};
+                                         {1, 0}, {6, 0}, {2, 0}, {3, 0}, {4, 0}, {8, 1}};
     if (!RunOutputs(outputs, static_cast<int>(sizeof outputs / sizeof outputs[0]))) return 0;
+    // The lamps the page may have lit go out: only a shown vision window or camera page lights them.
+    for (i32 lamp : {0, 1})
+        if (SetAnalogOutput(lamp, 0.0f) != LinkOk) return 0;
     // All three heaters, the small preheater's loop 4 among them.
     for (u8 loop : {3, 2, 4})
         if (SetLoopSetPoint(loop, kLoopOff) != LinkOk) return 0;

@@ -1,8 +1,8 @@
 // The profile window's drags in the running program, with real mouse input: a zone bar's
 // setpoint and duration, a temperature line and a time marker at the home screen, checked in
-// the Profile Settings table and in an exported profile file; drags refused without edit
-// rights; and during a run, finished zones refused while the current zone's new setpoint goes
-// to the controller at once and a later zone's when that zone starts.
+// the Profile Settings table and in an exported profile file; drags and the table refused
+// without edit rights; and during a run, finished zones refused while the current zone's new
+// setpoint goes to the controller at once and a later zone's when that zone starts.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr WPARAM kExportProfile = 40008, kProfileOptions = 40059;
+constexpr WPARAM kExportProfile = 40008, kProfileOptions = 40059, kAbout = 40024;
 constexpr int kStart = 3031;
 constexpr int kTimeEdits = 1268;                                  // Zone1 .. Zone5
 constexpr int kHeadEdits[5] = {1273, 1274, 1214, 1275, 1276};     // TRH
@@ -288,16 +288,10 @@ TEST_F(ProfileDrag, WithoutEditRightsTheZoneBarsDoNotMove) {
     TorvikProgram program("drag_operator");
     // An operator's login on a station that asks for one; the start-up opens Process Run on the
     // last process.
-    const std::string process = program.FilePath("op.torvik");
-    ASSERT_TRUE(WriteProcess(process, MakeProcess({{InitializeSystem, 1, "O0 init"}, {Finish, 1, "O1 finish"},
-                                                   {EndProcess, 1, "O2 end"}})));
-    const u32 one = 1;
-    char last[260] = {};
-    std::snprintf(last, sizeof last, "%s", process.c_str());
-    ASSERT_TRUE(WriteSetting("Operator", &one, sizeof one));
-    ASSERT_TRUE(WriteSetting("ProcessAction", &one, sizeof one));
-    ASSERT_TRUE(WriteSetting("ProcessLastUsed", last, sizeof last));
-    ASSERT_TRUE(WriteWholeFile(program.FilePath("Tvk.dat"), UserFileWithUser("olaf", "anchor3", 0)));
+    ASSERT_TRUE(PrepareLoginWithLastProcess(program, program.FilePath("op.torvik"),
+                                            MakeProcess({{InitializeSystem, 1, "O0 init"}, {Finish, 1, "O1 finish"},
+                                                         {EndProcess, 1, "O2 end"}}),
+                                            "olaf", "anchor3", 0));
     ASSERT_TRUE(program.Start());
     UiBox login;
     ASSERT_TRUE(program.WaitForBox("Login", nullptr, 30000, &login)) << DescribeBoxes(program.Pid());
@@ -339,10 +333,18 @@ TEST_F(ProfileDrag, WithoutEditRightsTheZoneBarsDoNotMove) {
     ASSERT_NO_FATAL_FAILURE(DragWithMouse(line, {lineX, (lineRect.bottom - lineRect.top) / 2}, 0, 20, true));
     EXPECT_TRUE(SameRect(ScreenRect(soak), headBefore)) << Describe(ScreenRect(soak));
     EXPECT_TRUE(SameRect(ScreenRect(soakBottom), bottomBefore)) << Describe(ScreenRect(soakBottom));
-    ZoneTable table;
-    ASSERT_NO_FATAL_FAILURE(ReadProfileSettings(program, &table));
-    EXPECT_EQ(table.Seconds[1], 100);
-    EXPECT_EQ(table.Head[1], 200);
+    auto file = std::make_unique<ProfileFileContents>();
+    ASSERT_NO_FATAL_FAILURE(ExportProfile(program, program.FilePath("operator.profile"), file.get()));
+    EXPECT_EQ(file->Zones[1].EndMs - file->Zones[1].StartMs, 100000u);
+    EXPECT_EQ(file->Zones[1].HeadSetpoint, 200.0f);
+    // Nor does the zone table open for an operator: the About box, asked for after it, shows
+    // that its command has been handled.
+    ASSERT_TRUE(PostMessageA(program.MainWindow(), WM_COMMAND, kProfileOptions, 0));
+    ASSERT_TRUE(PostMessageA(program.MainWindow(), WM_COMMAND, kAbout, 0));
+    UiBox about;
+    ASSERT_TRUE(program.WaitForBox("About Quenmark Torvik", nullptr, 10000, &about)) << DescribeBoxes(program.Pid());
+    EXPECT_EQ(OpenBoxes(program.Pid()).size(), 1u) << DescribeBoxes(program.Pid());
+    Click(about.Handle, IDOK);
     program.Kill();
 }
 

@@ -115,6 +115,16 @@ RunScenario::~RunScenario() {
     program_.Kill();
 }
 
+bool PrepareLoginWithLastProcess(TorvikProgram& program, const std::string& path, const ProcessRecord& process,
+                                 const char* login, const char* password, i32 level) {
+    const u32 one = 1;
+    char last[260] = {};
+    std::snprintf(last, sizeof last, "%s", path.c_str());
+    return WriteProcess(path, process) && WriteSetting("Operator", &one, sizeof one) &&
+           WriteSetting("ProcessAction", &one, sizeof one) && WriteSetting("ProcessLastUsed", last, sizeof last) &&
+           WriteWholeFile(program.FilePath("Tvk.dat"), UserFileWithUser(login, password, level));
+}
+
 bool RunScenario::Start(const ProcessRecord& process, unsigned promptDelaySeconds) {
     const std::string path = program_.FilePath((name_ + ".torvik").c_str());
     return StartToHomeScreen([&] { return WriteProcess(path, process); }) && OpenRun(path, promptDelaySeconds);
@@ -143,6 +153,7 @@ bool RunScenario::StartToHomeScreen(const std::function<bool()>& prepare) {
         }
         if (!WriteSetting("Hardware", hardware_.data(), 32) || !SimOk(SimCommand("set hw " + hex))) return false;
     }
+    if (!record_.empty() && !SimOk(SimCommand("set hw " + record_))) return false;
     UiBox box;
     if (!program_.Start() || !program_.WaitForStartupEnd(180000, &box) || box.Handle) {
         ADD_FAILURE() << "start-up: " << box.Caption << ": " << box.Text;

@@ -28,6 +28,10 @@ ProcessRecord MakeProcess(std::initializer_list<RunStep> steps);
 // it runs), after step 1 ("R1 height") has taken the head to 1.0 in; "R3 replace" follows.
 ProcessRecord ProfileStepProcess(const ProcessStep& profile);
 bool WriteProcess(const std::string& path, const ProcessRecord& process);
+// A station that asks for a login, whose Process Run takes the process written at path (the
+// last one used), and the program folder's user list of the one user given.
+bool PrepareLoginWithLastProcess(TorvikProgram& program, const std::string& path, const ProcessRecord& process,
+                                 const char* login, const char* password, i32 level);
 
 // The six zones of a profile step: setpoints, air flow and preheater, durations.
 struct ProfileZones {
@@ -56,6 +60,9 @@ public:
     // A first run writes a fresh station's settings; prepare (when given) then changes them or
     // writes files, and the program is started to its home screen and the scenario's mark set.
     bool StartToHomeScreen(const std::function<bool()>& prepare = {});
+    // The station's hardware record (hex, as "set hw" takes it) from the next start on: the
+    // simulator's own has no delays, so that real-time runs stay short.
+    void SetStationRecord(const std::string& hex) { record_ = hex; }
     // Makes the file the process Process Run opens, and presses Process Run.
     bool OpenRun(const std::string& path, unsigned promptDelaySeconds = 60);
     // The station's tuning record for the start that follows, in the settings and in the
@@ -96,6 +103,7 @@ private:
     std::string name_;
     std::string mark_;
     std::vector<u8> hardware_;
+    std::string record_;
     TorvikProgram program_;
 };
 

@@ -3,8 +3,10 @@
 // the wizard without a file; a second visit does not repeat the Drop pressed in the first.
 // And a stored removal process opened for modification: a Cancel in the middle leaves the file
 // byte for byte; changed in one height and one zone it is saved, and nothing else changed.
+// A manual profile stopped in its cooling, within the bypass delay, leaves the air valve shut.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -133,14 +135,74 @@ size_t RequestsOf(const std::string& mark, int op) {
     return n;
 }
 
+// Whether an output write since the mark switched the reflow-head air valve AV3 (output 4) on.
 bool AirValveOpenedSince(const std::string& mark) {
+    BitPlace av3;
+    if (!DigitalOutputPlace(4, &av3)) return false;
     for (const TranscriptLine& l : FramesOf(TranscriptSince(mark), "in")) {
         unsigned b[3] = {};
         if (l.Op == 7 && std::sscanf(l.Meaning.c_str(), "write digital outputs %x %x %x", &b[0], &b[1], &b[2]) == 3 &&
-            (b[0] & 0x20))
+            (b[av3.Byte] & av3.Mask))
             return true;
     }
     return false;
+}
+
+// The head's set points since the mark (each zone sends one; the cooling's is "off").
+std::vector<double> HeadSetPointsSince(const std::string& mark) {
+    std::vector<double> out;
+    for (const TranscriptLine& l : FramesOf(TranscriptSince(mark), "in")) {
+        double value = 0;
+        if (l.Op == 10 && std::sscanf(l.Meaning.c_str(), "set point: loop 3 %lf", &value) == 1) out.push_back(value);
+    }
+    return out;
+}
+
+// The head switched off after it heated: the cooling began.
+bool CoolingBegunSince(const std::string& mark) {
+    std::vector<double> points = HeadSetPointsSince(mark);
+    return points.size() >= 2 && points.front() > -299 && points.back() < -299;
+}
+
+TEST(SetupManual, AProfileStoppedInItsCoolingLeavesTheAirValveClosed) {
+    SetupScenario s("setup_manual_stop");
+    // A bypass delay of 5 s, as a real station has, so that a Stop can come within it.
+    std::string record = SimCommand("get hw");
+    ASSERT_EQ(record.rfind("ok ", 0), 0u) << record;
+    record.erase(0, 3);
+    record.erase(std::remove(record.begin(), record.end(), ' '), record.end());
+    ASSERT_EQ(record.size(), 64u) << record;
+    record.replace(6, 2, "05");
+    s.SetStationRecord(record);
+    ASSERT_TRUE(s.StartSetup(1));
+    OpenManualPage(s);
+
+    // The head stays hot, so that the cooling does not end by itself.
+    ASSERT_TRUE(SimOk(SimCommand("temp 7 250")));
+    SimCommand("mark manual run");
+    ASSERT_TRUE(s.Push(SetupManualStart));
+    ASSERT_TRUE(WaitUntil([&] { return WindowText(s.SetupControl(SetupManualStart)) == "Stop"; }, 10000));
+    ASSERT_TRUE(WaitUntil([] { return !HeadSetPointsSince("manual run").empty(); }, 10000));
+    // Cycle Advance through the heating zones, each taken at the run's next tick.
+    for (int zone = 0; zone < 6 && !CoolingBegunSince("manual run"); ++zone) {
+        const size_t before = HeadSetPointsSince("manual run").size();
+        ASSERT_TRUE(s.Push(SetupManualCycleAdvance));
+        ASSERT_TRUE(WaitUntil([&] { return HeadSetPointsSince("manual run").size() > before; }, 10000)) << zone;
+    }
+    ASSERT_TRUE(CoolingBegunSince("manual run"));
+    // Stop within the bypass delay: the run ends, and the valve must stay shut after it.
+    SimCommand("mark stopped");
+    ASSERT_TRUE(s.Push(SetupManualStart));
+    ASSERT_TRUE(WaitUntil([&] { return WindowText(s.SetupControl(SetupManualStart)) == "Start"; }, 15000));
+    EXPECT_FALSE(WaitUntil([] { return AirValveOpenedSince("stopped"); }, 8000)) << "AV3 opened after the run";
+    EXPECT_FALSE(On(4)) << SimCommand("get outputs");
+    SimCommand("temp 7 auto");
+
+    ASSERT_TRUE(s.Push(SetupCancel));
+    UiBox confirm;
+    ASSERT_TRUE(s.WaitBox("Cancel", &confirm));
+    Click(confirm.Handle, IDYES);
+    ASSERT_TRUE(s.WaitSetupClosed());
 }
 
 // A run stopped in Cooling before its bypass delay has passed: the air valve stays shut, also

@@ -137,6 +137,13 @@ TEST_F(General, SecurityPageKeepsUsersAndPasswordsSafe) {
     ASSERT_TRUE(WaitGone(confirm.Handle, 10000));
     ASSERT_TRUE(WaitUntil([&] { return ReadUsers(program, &users, &raw) && users.Count == 1; }, 5000));
     EXPECT_STREQ(users.Entries[0].Login, "carl");
+    // An operator alone could log in, but nobody could open System Setup again: refused too.
+    ClickAndWait(page, 1051);
+    PostMessageA(sheet, PSM_SETCURSEL, 1, 0);
+    ASSERT_TRUE(AnswerBox(program, kPasswordCaption,
+                          "A password can be required only once an engineer login has been added."));
+    EXPECT_EQ(reinterpret_cast<HWND>(SendMessageA(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)), page);
+    ClickAndWait(page, 1050);
     ASSERT_NO_FATAL_FAILURE(AddUser(program, page, "dora", "eng-pass", true));
 
     // The two engineer password edits must agree before the page can be left.

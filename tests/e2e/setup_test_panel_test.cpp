@@ -268,8 +268,8 @@ TEST_F(TestPanel, DrivesEveryOutputAndKeepsTheHeatersInterlocked) {
     ASSERT_TRUE(WaitGone(sheet, 60000));
 }
 
-// Every way of closing the sheet leaves valves, pumps and all three heaters off, having cooled
-// with full air first, and then runs the loop download.
+// Every way of closing the sheet leaves valves, pumps, lamps and all three heaters off and the
+// camera powered, having cooled with full air first, and then runs the loop download.
 TEST_F(TestPanel, EveryWayOfClosingLeavesTheStationSafe) {
     const struct {
         const char* Name;
@@ -286,6 +286,12 @@ TEST_F(TestPanel, EveryWayOfClosingLeavesTheStationSafe) {
         ASSERT_TRUE(DragTrackbar(page, 1245, 50));
         ASSERT_TRUE(WaitUntil([&] { return Outputs(ReplyBytes("get outputs"), {9, 10, 11}) == "111"; }, 3000));
         ASSERT_DOUBLE_EQ(LoopSetPoint(4), 175.0);
+        // Both lamps lit, the camera's supply off (its box starts unchecked: on, then off).
+        ASSERT_TRUE(DragTrackbar(page, 1229, 100));
+        ASSERT_TRUE(DragTrackbar(page, 1231, 25));
+        for (int click = 0; click < 2; ++click)
+            SendMessageTimeoutA(GetDlgItem(page, 1226), BM_CLICK, 0, 0, SMTO_NORMAL, 10000, nullptr);
+        ASSERT_TRUE(WaitUntil([&] { return Outputs(ReplyBytes("get outputs"), {8}) == "0"; }, 3000));
         // With the panel heating, Windows is asked to wait before it ends the session.
         EXPECT_EQ(SendMessageA(program_->MainWindow(), WM_QUERYENDSESSION, 0, 0), FALSE);
 
@@ -302,9 +308,13 @@ TEST_F(TestPanel, EveryWayOfClosingLeavesTheStationSafe) {
         std::vector<int> out = ReplyBytes("get outputs");
         EXPECT_EQ(Outputs(out, {0, 1, 2, 3, 4, 5, 6, 9, 10, 11}), "0000000000");
         EXPECT_TRUE(OutputOn(out, 7));
+        // The camera powered again, as the rest of the program keeps it; the lamps out.
+        EXPECT_TRUE(OutputOn(out, 8));
         for (int loop : {2, 3, 4}) EXPECT_DOUBLE_EQ(LoopSetPoint(loop), -300.0) << "loop " << loop;
         std::vector<int> analog = ReplyBytes("get analog");
         ASSERT_EQ(analog.size(), 5u);
+        EXPECT_EQ(analog[0], 0);
+        EXPECT_EQ(analog[1], 0);
         EXPECT_EQ(analog[2], 0);
         EXPECT_EQ(analog[3], 0);
         EXPECT_EQ(analog[4], 0);

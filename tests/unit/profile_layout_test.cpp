@@ -275,6 +275,24 @@ TEST(ProfileLayout, DurationDragLimits) {
     EXPECT_FLOAT_EQ(ClampSetpoint(-4.0f, 400.0f), 0.0f);
 }
 
+TEST(ProfileLayout, ARunningZoneTypedShorterKeepsTheBarsRule) {
+    struct Case { u32 seconds; u32 minFromNow; u32 expected; };
+    const Case cases[] = {
+        {5, 35000, 35000},      // typed below the time spent in it + 5 s
+        {100, 35000, 100000},   // long enough already
+        {498, 510000, 500000},  // never past 500 s
+    };
+    for (const Case& c : cases) {
+        ProfileZone zones[ProfileZoneCount];
+        ZonesOf({100, 100, c.seconds, 100, 100, 5}, zones);
+        KeepRunningZone(zones, 2, c.minFromNow);
+        EXPECT_EQ(zones[2].EndMs - zones[2].StartMs, c.expected) << c.seconds;
+        EXPECT_EQ(zones[1].EndMs, 200000u);
+        for (u32 z = 3; z < ProfileZoneCount; ++z) EXPECT_EQ(zones[z].StartMs, zones[z - 1].EndMs) << z;
+        EXPECT_EQ(zones[5].EndMs - zones[5].StartMs, 5000u);
+    }
+}
+
 TEST(ProfileLayout, AirFlowAndPreheaterCycles) {
     // Without nitrogen Ha goes back to La; with it on to Ln, Mn, Hn, La. Fa continues like Ha.
     EXPECT_EQ(NextAirFlowMode(0x202, 0), 0x200u);

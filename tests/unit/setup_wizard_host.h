@@ -201,12 +201,12 @@ public:
         *enough = VacuumEnough;
         return VacuumRead;
     }
-    u32 AirValveTimerArmed = 0;
+    u32 AirValveArmed = 0;
     void ArmAirValveTimer() override {
-        AirValveTimerArmed = 1;
         Log.push_back("timer3");
+        AirValveArmed = 1;
     }
-    void KillAirValveTimer() override { AirValveTimerArmed = 0; }
+    void KillAirValveTimer() override { AirValveArmed = 0; }
     void WatchLift() override { Log.push_back("watchlift"); }
 
     static std::string Index(const ProcessStep* step) {

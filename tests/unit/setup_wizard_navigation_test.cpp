@@ -384,13 +384,13 @@ TEST(SetupLift, TheAirValveTimerEndsWithTheRun) {
         w.Event(SetupControlEvent);
         w.host.Running = &w.Step(c.profile);
         StartLiftMethod();   // Cooling starts
-        ASSERT_EQ(w.host.AirValveTimerArmed, 1u);
+        ASSERT_EQ(w.host.AirValveArmed, 1u);
         // A radio or a finished jog while the run goes on leaves it armed.
         w.Event(SetupControlEvent);
-        EXPECT_EQ(w.host.AirValveTimerArmed, 1u);
+        EXPECT_EQ(w.host.AirValveArmed, 1u);
         SetupWizardState.ProfileRunning = 0;   // Stop, or the run's end
         w.Event(SetupControlEvent);
-        EXPECT_EQ(w.host.AirValveTimerArmed, 0u);
+        EXPECT_EQ(w.host.AirValveArmed, 0u);
     }
 }
 
@@ -538,4 +538,52 @@ TEST(SetupLift, StoppedRunsPlacementsAndLostVacuum) {
     p.host.Running = &p.Step(24);
     StartLiftMethod();
     EXPECT_EQ(p.host.Log, Lines{"timer3"});
+}
+
+TEST(SetupLift, TheAirValveDelayEndsWithItsRunAndItsPage) {
+    Walk w(ProcessRemoval);
+    w.At(12);
+    w.Next();
+    ASSERT_EQ(w.Record(), 13);
+    w.host.Running = &w.Step(13);
+    auto start = [&] {
+        SetupWizardState.ProfileRunning = 1;
+        w.Event(SetupControlEvent);
+    };
+    auto stop = [&] {
+        SetupWizardState.ProfileRunning = 0;
+        w.Event(SetupControlEvent);
+    };
+    // Stopped in its cooling before the delay passed: the valve must not open after the run.
+    w.Step(13).LiftMethod = 2;
+    start();
+    StartLiftMethod();
+    ASSERT_EQ(w.host.AirValveArmed, 1u);
+    stop();
+    EXPECT_EQ(w.host.AirValveArmed, 0u);
+    // Stopped while the lift waits for its step up: the step made later arms nothing.
+    w.Step(13).LiftMethod = 1;
+    start();
+    StartLiftMethod();
+    stop();
+    w.host.Log.clear();
+    LiftMade();
+    EXPECT_EQ(w.host.Log, Lines{});
+    EXPECT_EQ(w.host.AirValveArmed, 0u);
+    // The page left while the delay runs.
+    w.Step(13).LiftMethod = 2;
+    StartLiftMethod();
+    ASSERT_EQ(w.host.AirValveArmed, 1u);
+    w.Next();
+    EXPECT_NE(w.Record(), 13);
+    EXPECT_EQ(w.host.AirValveArmed, 0u);
+
+    // So does the Manual page's.
+    Walk m(ProcessManual);
+    m.At(1);
+    m.host.Running = &m.Step(1);
+    StartLiftMethod();
+    ASSERT_EQ(m.host.AirValveArmed, 1u);
+    m.Next();
+    EXPECT_EQ(m.host.AirValveArmed, 0u);
 }

@@ -49,7 +49,9 @@ protected:
     }
     LRESULT Send(UINT msg, WPARAM w = 0, LPARAM l = 0) { return SendMessageA(AppWindows.CalWindowHandle, msg, w, l); }
     void Command(WORD id) { Send(WM_COMMAND, MAKEWPARAM(id, 0)); }
+    // A calibration started as the main window starts one: with no wizard open.
     void Start(u32 type) {
+        AppState.ActiveWizard.store(0);
         AppState.CalibrationType = type;
         Command(CmdStartCalibration);
     }

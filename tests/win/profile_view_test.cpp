@@ -22,6 +22,7 @@
 #include "profile/profile_settings.h"
 #include "profile/profile_window.h"
 #include "profile/profile_window_parts.h"
+#include "profile/run_clock.h"
 #include "profile/run_core.h"
 #include "profile/zone_table.h"
 #include "resources/app_ids.h"
@@ -456,6 +457,74 @@ TEST_F(ProfileViewTest, ProfileSettingsDuringARunReachesTheRunningStep) {
     EXPECT_EQ(step.ZoneDurationMs[0], 100000u);
 }
 
+// Whether the command opened a dialog of the window (it is cancelled): a refused command returns
+// at once, an opened dialog holds it until the helper has pressed Cancel.
+bool OpensDialog(HWND window, WORD command) {
+    std::atomic<bool> returned{false}, seen{false};
+    std::thread helper([&] {
+        while (!returned) {
+            if (HWND d = WaitForDialog(100)) {
+                seen = true;
+                PressButton(d, IDCANCEL);
+                return;
+            }
+        }
+    });
+    SendMessageA(window, WM_COMMAND, command, 0);
+    returned = true;
+    helper.join();
+    return seen;
+}
+
+TEST_F(ProfileViewTest, ProfileSettingsIsAnEditorsAndKeepsTheZoneBarsRules) {
+    // Without edit rights, or for an Import window, the table does not open.
+    EXPECT_TRUE(OpensDialog(main_, IDM_PROFILE_OPTIONS));
+    UserSession.EditRights = 0;
+    EXPECT_FALSE(OpensDialog(main_, IDM_PROFILE_OPTIONS));
+    UserSession.EditRights = 1;
+    HWND other = CreateWindowExA(0, "ProfileWindowClass", "", WS_POPUP, 0, 0, 800, 600, nullptr, nullptr,
+                                 AppWindows.ResourceModule, nullptr);
+    ASSERT_NE(other, nullptr);
+    EXPECT_FALSE(OpensDialog(other, IDM_PROFILE_OPTIONS));
+    DestroyWindow(other);
+
+    // In calibration mode the air flows stay as the calibration set them.
+    AppState.CalProfileMode = 1;
+    const u32 soakAir = state_->Zones[1].ZoneMode;
+    bool airDisabled = false;
+    WithDialog(IDM_PROFILE_OPTIONS, [&](HWND d) {
+        airDisabled = true;
+        for (int id = 1248; id <= 1252; ++id) airDisabled = airDisabled && !IsWindowEnabled(GetDlgItem(d, id));
+        SendMessageA(d, WM_COMMAND, 1249, 0);
+        PressButton(d, IDOK);
+    });
+    AppState.CalProfileMode = 0;
+    EXPECT_TRUE(airDisabled);
+    EXPECT_EQ(state_->Zones[1].ZoneMode, soakAir);
+
+    // During a run 30 s into its Ramp zone, that zone is held to 5 s from now at the least, as
+    // its bar's drag is; the later zones follow its end.
+    ProcessStep step{};
+    StoreZonesToStep(state_->Zones, &step);
+    state_->Running = 1;
+    ProfileRunState.CurrentZone = 2;
+    ProfileRunState.CurrentStep = &step;
+    ProfileRunState.ZoneStartTick = ProfileClock().TickCount() - 30000;
+    WithDialog(IDM_PROFILE_OPTIONS, [](HWND d) {
+        SetDlgItemTextA(d, 1270, "5");
+        SetDlgItemTextA(d, 1271, "5");
+        PressButton(d, IDOK);
+    });
+    state_->Running = 0;
+    const u32 ramp = state_->Zones[2].EndMs - state_->Zones[2].StartMs;
+    EXPECT_GE(ramp, 35000u);
+    EXPECT_LT(ramp, 40000u);
+    EXPECT_EQ(step.ZoneDurationMs[2], ramp);
+    for (u32 z = 3; z < ProfileZoneCount; ++z) EXPECT_EQ(state_->Zones[z].StartMs, state_->Zones[z - 1].EndMs) << z;
+    // A zone that has not begun takes the 5 s as typed.
+    EXPECT_EQ(state_->Zones[3].EndMs - state_->Zones[3].StartMs, 5000u);
+}
+
 TEST_F(ProfileViewTest, CutCopyAndTheCurveClipboard) {
     std::memset(&ClipboardCurve, 0, sizeof ClipboardCurve);
     // Nothing pasted: Cut has no curve it may take.
@@ -614,7 +683,8 @@ std::string RunProfileFile() {
 }
 
 // Curve Options of an Import window: Apply writes the window's file again at its own path at
-// once, through the write that keeps the old file whole until the new one is complete.
+// once, through the write that keeps the old file whole until the new one is complete; for an
+// editor only.
 TEST_F(ProfileViewTest, CurveOptionsApplyRewritesTheImportedFileInPlace) {
     const std::string folder = MakeScratchFolder("apply-import");
     const std::string path = folder + "\\bga.profile";
@@ -690,6 +760,16 @@ TEST_F(ProfileViewTest, CurveOptionsApplyRewritesTheImportedFileInPlace) {
         }, imported);
     }
     EXPECT_EQ(boxText, "File Error (3) - Please see the Troubleshooting Section of the Operator's Manual.");
+    EXPECT_EQ(ReadWholeFile(path), applied);
+    EXPECT_EQ(FilesIn(folder), 1u);
+
+    // Without edit rights Apply and OK change the curves on the screen, never the file.
+    UserSession.EditRights = 0;
+    WithDialog(IDM_CURVE_OPTIONS, [&](HWND d) {
+        styleTc2(d, 2);
+        PressButton(d, IDOK);
+    }, imported);
+    EXPECT_EQ(GetProfileWindowState(imported)->Curves[3].Width, 2u);
     EXPECT_EQ(ReadWholeFile(path), applied);
     EXPECT_EQ(FilesIn(folder), 1u);
     DestroyWindow(imported);

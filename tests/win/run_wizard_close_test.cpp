@@ -40,9 +40,8 @@ protected:
         ShowWindow(AppWindows.CalWindowHandle, SW_HIDE);
     }
 
-    // A Process Run of one Finish record at kEarlierFinish, ended from its Finish page: the
-    // run's step index stays where that run left it.
-    void RunAnEarlierProcessToItsFinish() {
+    // A Process Run of one Finish record at kEarlierFinish, to its Finish page.
+    void RunAProcessToItsFinish() {
         std::memset(&CurrentProcess, 0, sizeof CurrentProcess);
         CurrentProcess.StepTable[kEarlierFinish].Kind = Finish;
         CurrentProcess.StepTable[kEarlierFinish].Use = 1;
@@ -53,6 +52,10 @@ protected:
         ASSERT_TRUE(PumpUntil([] { return RunWizardState.FinishPage.load() == 1 &&
                                           RunWizardState.EnteredDirection.load() == StepNextDirection; },
                               5000));
+    }
+    // The same, ended from its Finish page: the run's step index stays where that run left it.
+    void RunAnEarlierProcessToItsFinish() {
+        ASSERT_NO_FATAL_FAILURE(RunAProcessToItsFinish());
         SendMessageA(AppWindows.RunWindowHandle, WM_COMMAND, CmdCancel, 0);
         ASSERT_EQ(AppState.ActiveWizard.load(), 0u);
         ASSERT_EQ(RunWizardState.CurrentStepIndex.load(), kEarlierFinish);
@@ -104,6 +107,55 @@ TEST_F(WizardCloseTest, ClosingAWizardAfterAProcessRunLeavesItsProcessAlone) {
         EXPECT_EQ(std::memcmp(&built.Header, &CurrentProcess.Header, sizeof built.Header), 0);
         LinkState.HeadPosition = 0.0f;
     }
+    EXPECT_TRUE(RecordedBoxes().empty()) << DescribeBoxes(RecordedBoxes());
+}
+
+// Each wizard window's own start command, sent while another wizard (or the same one) is open,
+// starts nothing: the open wizard keeps the process, and the run its step. The run's Repeat
+// from its own Finish page still starts it again.
+TEST_F(WizardCloseTest, AWizardWindowStartsNothingWhileAWizardIsOpen) {
+    struct Start {
+        const char* Name;
+        HWND* Window;
+        WORD Command;
+    };
+    const Start starts[] = {{"Process Run", &AppWindows.RunWindowHandle, CmdStartRun},
+                            {"Process Setup", &AppWindows.SetupWindowHandle, CmdProcessSetup},
+                            {"Calibration", &AppWindows.CalWindowHandle, CmdStartCalibration}};
+    std::memset(&CurrentProcess, 0, sizeof CurrentProcess);
+    CurrentProcess.StepTable[3].Kind = Finish;
+    CurrentProcess.StepTable[3].Use = 1;
+    AppState.CalibrationType = CalibrationThermoCouples;
+    for (const Start& start : starts) {
+        for (u32 open = 1; open <= 3; ++open) {
+            SCOPED_TRACE(std::string(start.Name) + " while wizard " + std::to_string(open) + " is open");
+            AppState.ActiveWizard.store(open);
+            RunWizardState.FinishPage.store(0);
+            RunWizardState.CurrentStepIndex.store(3);
+            RunWizardState.FirstCameraSettings.store(0);
+            ShowWindow(*start.Window, SW_HIDE);
+            const ProcessRecord before = CurrentProcess;
+            // Each start does its work before the command returns.
+            SendMessageA(*start.Window, WM_COMMAND, start.Command, 0);
+            EXPECT_EQ(AppState.ActiveWizard.load(), open);
+            EXPECT_EQ(RunWizardState.CurrentStepIndex.load(), 3);
+            EXPECT_EQ(RunWizardState.FirstCameraSettings.load(), 0u);
+            EXPECT_FALSE(IsWindowVisible(*start.Window));
+            EXPECT_EQ(std::memcmp(&before, &CurrentProcess, sizeof before), 0);
+        }
+    }
+    AppState.ActiveWizard.store(0);
+    AppState.CalibrationType = 0;
+
+    ASSERT_NO_FATAL_FAILURE(RunAProcessToItsFinish());
+    // Repeat: Next on the Finish page.
+    RunWizardState.EnteredDirection.store(StepStay);
+    SendMessageA(AppWindows.RunWindowHandle, WM_COMMAND, CmdNext, 0);
+    EXPECT_TRUE(PumpUntil([] { return RunWizardState.FinishPage.load() == 1 && AppState.ActiveWizard.load() == 1 &&
+                                      RunWizardState.EnteredDirection.load() == StepNextDirection; },
+                          5000));
+    SendMessageA(AppWindows.RunWindowHandle, WM_COMMAND, CmdCancel, 0);
+    EXPECT_EQ(AppState.ActiveWizard.load(), 0u);
     EXPECT_TRUE(RecordedBoxes().empty()) << DescribeBoxes(RecordedBoxes());
 }
 

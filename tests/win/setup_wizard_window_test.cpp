@@ -77,6 +77,11 @@ protected:
         ShowWindow(AppWindows.SetupWindowHandle, SW_HIDE);
     }
     void Command(WORD id) { SendMessageA(AppWindows.SetupWindowHandle, WM_COMMAND, MAKEWPARAM(id, 0), 0); }
+    // The wizard opened as the main window opens it: with no wizard open.
+    void Open() {
+        AppState.ActiveWizard.store(0);
+        Command(CmdProcessSetup);
+    }
     // The output words the program wrote since the test began.
     std::vector<std::string> OutputWrites() {
         std::vector<std::string> out;
@@ -90,7 +95,7 @@ protected:
 }  // namespace
 
 TEST_F(SetupWindowTest, FirstPageOffersTheChoiceOfAction) {
-    Command(CmdProcessSetup);
+    Open();
     EXPECT_TRUE(IsWindowVisible(AppWindows.SetupWindowHandle));
     EXPECT_EQ(AppState.ActiveWizard.load(), 2u);
     EXPECT_EQ(TextOf(Control(SetupControl::PromptText)), "Choose the action you would like to perform.");
@@ -110,13 +115,13 @@ TEST_F(SetupWindowTest, FirstPageOffersTheChoiceOfAction) {
                            SetupControl::OperatorControlCheck})
         EXPECT_FALSE(Shown(c)) << static_cast<u32>(c);
     AppSettings.ManMode = 1;
-    Command(CmdProcessSetup);
+    Open();
     EXPECT_TRUE(Shown(SetupControl::Radio6));
     EXPECT_EQ(TextOf(Control(SetupControl::Radio6)), "Manual");
 }
 
 TEST_F(SetupWindowTest, NewRemovalProcessInitializesAndOpensProcessInfo) {
-    Command(CmdProcessSetup);
+    Open();
     Command(CmdNext);   // New Removal Process
     EXPECT_EQ(SetupWizardState.OnFirstPage, 0u);
     EXPECT_EQ(CurrentProcess.Header.Type, 1u);
@@ -160,7 +165,7 @@ TEST_F(SetupWindowTest, NewRemovalProcessInitializesAndOpensProcessInfo) {
 }
 
 TEST_F(SetupWindowTest, UpAndDownAskForTheFineStepAndKeysFollowTheButtons) {
-    Command(CmdProcessSetup);
+    Open();
     SendMessageA(Control(SetupControl::JogTrackbar), TBM_SETPOS, TRUE, 40);
     Command(CmdJogDown);
     EXPECT_EQ(RunWizardState.MotionRequestCode.load(), 7u);
@@ -168,7 +173,7 @@ TEST_F(SetupWindowTest, UpAndDownAskForTheFineStepAndKeysFollowTheButtons) {
     EXPECT_EQ(RunWizardState.MotionRequester.load(), AppWindows.SetupWindowHandle);
     SendMessageA(AppWindows.RunWindowHandle, MsgCancelMotion, 0, 0);
     // The first page shows 25 mils again each time.
-    Command(CmdProcessSetup);
+    Open();
     EXPECT_EQ(SendMessageA(AppWindows.SetupWindowHandle, MsgGetJogDistance, 0, 0), 25);
 
     // Return presses Next only while Next can be pressed; Escape with Cancel disabled does nothing.
