@@ -12,6 +12,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -187,6 +188,11 @@ int main(int argc, char** argv) {
             std::string f = argv[++i];
             if (f != "plain" && f != "leading") return Usage("--drive-framing takes plain or leading");
             options.leadingLineEnd = f == "leading";
+        } else if (a == "--hw" && more) {
+            std::vector<uint8_t> b;
+            if (!sim::ParseHexBytes(argv[++i], b) || b.size() != options.hardware.size())
+                return Usage("--hw takes the 32-byte hardware record in hex");
+            std::copy(b.begin(), b.end(), options.hardware.begin());
         } else if (a == "--head" && more) {
             if (!sim::ParseNumber(argv[++i], options.head)) return Usage("--head takes inches");
         } else {
