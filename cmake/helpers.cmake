@@ -21,7 +21,9 @@ endfunction()
 # torvik_win_test(name SOURCES ... [LAYER lib] [LIBS ...] [RESOURCES ...] [STATION] [SIM_ARGS ...]
 # [TIMEOUT s]): a GoogleTest executable for Windows, run under Wine in a prefix of its own. It
 # links the whole program, or only LAYER and the layers below it. With STATION the station
-# simulator runs beside it and the prefix's COM ports lead to the simulator's ports.
+# simulator runs beside it and the prefix's COM ports lead to the simulator's ports; its
+# controller starts with its program running, as the program's start-up leaves it, since a
+# component test talks to the controller without downloading (the boot monitor would refuse).
 function(torvik_win_test name)
   cmake_parse_arguments(T "STATION" "TIMEOUT;LAYER" "SOURCES;LIBS;RESOURCES;SIM_ARGS" ${ARGN})
   if(NOT T_LAYER)
@@ -31,7 +33,7 @@ function(torvik_win_test name)
   target_link_libraries(${name} PRIVATE ${T_LAYER} ${T_LIBS} gtest_main)
   if(T_STATION)
     add_test(NAME ${name}
-      COMMAND ${TORVIK_TOOLS}/with-station --sim ${TORVIK_HOST_BUILD}/sim/stationsim ${T_SIM_ARGS}
+      COMMAND ${TORVIK_TOOLS}/with-station --sim ${TORVIK_HOST_BUILD}/sim/stationsim --program-running ${T_SIM_ARGS}
               -- ${TORVIK_TOOLS}/wine-run $<TARGET_FILE:${name}>)
   else()
     add_test(NAME ${name} COMMAND ${name})

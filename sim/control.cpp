@@ -112,6 +112,7 @@ std::string Station::ControlLine(const std::string& raw, double now) {
         int v = SwitchWord(w[1], "running", "boot");
         if (v < 0) return "err program running|boot";
         running_ = v == 1;
+        rebootUntil_ = 0.0;  // the state is set now, a reboot under way or not
         return "ok";
     }
     if (c == "set" && w.size() == 3 && w[1] == "hw") {

@@ -12,6 +12,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -199,6 +200,11 @@ int main(int argc, char** argv) {
             std::string r = argv[++i];
             if (r != "off" && r != "keep") return Usage("--reset-outputs takes off or keep");
             options.resetKeepsOutputs = r == "keep";
+        } else if (a == "--hw" && more) {
+            std::vector<uint8_t> b;
+            if (!sim::ParseHexBytes(argv[++i], b) || b.size() != options.hardware.size())
+                return Usage("--hw takes the 32-byte hardware record in hex");
+            std::copy(b.begin(), b.end(), options.hardware.begin());
         } else if (a == "--head" && more) {
             if (!sim::ParseNumber(argv[++i], options.head)) return Usage("--head takes inches");
         } else {

@@ -21,12 +21,8 @@ const uint8_t kDownloadRefused = 0xE2;
 const uint8_t kStartRefused = 0xE3;
 const uint8_t kNoSuchLoop = 0xE4;
 const uint8_t kNoCarriageReturn = 0xE5;
+const uint8_t kNoProgram = 0xE6;
 const uint8_t kGarbageByte = 0xA5;
-
-// Defaults of the record, but with no blower or bypass delay so that real-time runs stay short.
-const std::array<uint8_t, 32> kDefaultHardware = {
-    0, 0, 0, 0, 0, 0, 100, 100, 100, 100, 100, 100, 0, 0, 0, 0,
-    0, 0, 100, 0, 0, 0, 0, 0xE2, 0xE2, 0xE2, 0xE2, 0xE2, 0, 0, 0, 0};
 
 std::vector<uint8_t> Ack(const uint8_t* data = nullptr, size_t n = 0) {
     std::vector<uint8_t> r(n + 3);
@@ -60,6 +56,9 @@ const char* OpName(int op) {
     }
 }
 
+// What the boot monitor does on its own, before a program runs: everything else is the program's.
+bool BootMonitorOp(int op) { return op == 1 || op == 2 || op == 3 || op == 12; }
+
 // A stepper text without its line end; the transcript escapes whatever else it holds.
 std::string Printable(const std::string& s) {
     std::string t = s;
@@ -69,9 +68,13 @@ std::string Printable(const std::string& s) {
 
 }  // namespace
 
+const std::array<uint8_t, 32> kDefaultHardware = {
+    0, 0, 10, 5, 0, 0, 100, 100, 100, 100, 100, 100, 0, 0, 0, 0,
+    0, 0, 100, 0, 0, 0, 0, 0xE2, 0xE2, 0xE2, 0xE2, 0xE2, 0, 0, 0, 0};
+
 Station::Station(const Options& options)
     : options_(options), running_(options.programRunning), image_(65536, 0xFF),
-      hardware_(kDefaultHardware), stepper_(options.head) {
+      hardware_(options.hardware), stepper_(options.head) {
     for (double& f : fixed_) f = NAN;
     for (int& f : forced_) f = -1;
     thermal_.timeScale = options.timeScale;
@@ -216,14 +219,16 @@ bool Station::Busy() const {
     return false;
 }
 
-void Station::QueueReply(std::vector<uint8_t> bytes, int op, std::string meaning, double due) {
+double Station::QueueReply(std::vector<uint8_t> bytes, int op, std::string meaning, double due) {
     Reply r;
     r.start = std::max(due, lineFree_);
-    if (options_.pace) lineFree_ = r.start + static_cast<double>(bytes.size()) * kByteSeconds;
+    double end = r.start;
+    if (options_.pace) lineFree_ = end = r.start + static_cast<double>(bytes.size()) * kByteSeconds;
     r.bytes = std::move(bytes);
     r.op = op;
     r.meaning = std::move(meaning);
     replies_.push_back(std::move(r));
+    return end;
 }
 
 void Station::TakeOutput(int port, double now, std::vector<uint8_t>& out) {
@@ -263,9 +268,13 @@ void Station::Frame(const std::vector<uint8_t>& f, double now, double due) {
     const int port = options_.controllerPort;
     const uint8_t op = f[0];
     const uint8_t n = f[1];
+    const bool rebooting = due < rebootUntil_;
+    const char* unheard = silent_ ? " (controller silent: not answered)"
+                          : rebooting ? " (controller rebooting: not answered)"
+                                      : "";
     if (!SumsToZero(f.data(), f.size())) {
-        LogFrame(port, "in", f.data(), f.size(), op, "bad check byte", now);
-        if (!silent_) QueueReply(Refusal(kBadCheck), op, "refused EB: bad check byte", due);
+        LogFrame(port, "in", f.data(), f.size(), op, std::string("bad check byte") + unheard, now);
+        if (!*unheard) QueueReply(Refusal(kBadCheck), op, "refused EB: bad check byte", due);
         return;
     }
     ++counts_[op];
@@ -297,9 +306,9 @@ void Station::Frame(const std::vector<uint8_t>& f, double now, double due) {
     case 13: what = "camera: " + Hex(&f[2], n); break;
     default: what = OpName(op);
     }
-    if (silent_) what += " (controller silent: not answered)";
+    what += unheard;
     LogFrame(port, "in", f.data(), f.size(), op, what, now);
-    if (silent_) return;
+    if (*unheard) return;
 
     ReplyFault fault{};
     bool faulted = TakeFault(op, fault);
@@ -314,6 +323,7 @@ void Station::Frame(const std::vector<uint8_t>& f, double now, double due) {
         return;
     }
     Result r = Execute(op, &f[2], n, now);
+    const bool reset = op == 12 && r.bytes[0] == 0x06;
     // A refusal has no check byte or data to spoil; only the delay applies to it.
     if (faulted && (r.bytes[0] == 0x06 || fault.kind == FaultKind::Delay)) {
         std::vector<uint8_t>& b = r.bytes;
@@ -344,7 +354,11 @@ void Station::Frame(const std::vector<uint8_t>& f, double now, double due) {
         default: break;
         }
     }
-    QueueReply(std::move(r.bytes), op, r.meaning, due);
+    double sent = QueueReply(std::move(r.bytes), op, r.meaning, due);
+    if (reset) {
+        rebootUntil_ = sent + kRebootSeconds;
+        LogEvent("reboot", "text", Format("controller rebooting until t=%.3f: not answering", rebootUntil_), now);
+    }
 }
 
 void Station::SetOutputs(const uint8_t* bytes, double now) {
@@ -391,6 +405,9 @@ Station::Result Station::AnalogReply(double now) {
 
 Station::Result Station::Execute(uint8_t op, const uint8_t* d, uint8_t n, double now) {
     auto wrong = [&] { return Result{Refusal(kWrongLength), "refused E1: wrong length"}; };
+    if (!running_ && !BootMonitorOp(op)) {
+        return {Refusal(kNoProgram), "refused E6: boot monitor, no program running"};
+    }
     switch (op) {
     case 1: {
         if (n) return wrong();

@@ -17,6 +17,10 @@
 
 namespace sim {
 
+// The hardware record of a fresh station: the program's own defaults, a blower delay of 10 s and
+// a bypass delay of 5 s among them.
+extern const std::array<uint8_t, 32> kDefaultHardware;
+
 struct Options {
     int controllerPort = 1;
     std::vector<int> silentPorts;
@@ -35,6 +39,8 @@ struct Options {
     // Degrees C that the thermocouples' cold ends sit below the cold-junction sensor's reading
     // (channel 0): a thermocouple read without shifts reads about this much high.
     double tcOffset = ThermalModel::kDefaultTcOffset;
+    // The hardware record the station starts with (and a restart brings back).
+    std::array<uint8_t, 32> hardware = kDefaultHardware;
 };
 
 class Station {
@@ -43,6 +49,9 @@ public:
     static constexpr double kResyncSeconds = 0.1;
     static constexpr double kMinTimeScale = 1.0, kMaxTimeScale = 1000.0;
     static constexpr double kMaxTcOffset = 20.0;
+    // After acknowledging a reset the controller reboots and hears nothing: less than the 600 ms
+    // a program leaves it, but long enough that a request sent without that pause is lost.
+    static constexpr double kRebootSeconds = 0.4;
 
     explicit Station(const Options& options);
 
@@ -106,7 +115,8 @@ private:
     Result AnalogReply(double now);
     void SetOutputs(const uint8_t* bytes, double now);
     void ResetController(double now);
-    void QueueReply(std::vector<uint8_t> bytes, int op, std::string meaning, double due);
+    // Returns when the reply's last byte will have left.
+    double QueueReply(std::vector<uint8_t> bytes, int op, std::string meaning, double due);
     bool TakeFault(int op, ReplyFault& fault);
     std::string ControlLine(const std::string& line, double now);
     std::string FaultCommand(const std::vector<std::string>& w, double now);
@@ -133,6 +143,7 @@ private:
     double inputFree_ = 0.0;     // paced wire: when the previous request's last byte was in
 
     bool running_;
+    double rebootUntil_ = 0.0;   // after a reset: requests that arrive before this are not heard
     std::vector<uint8_t> image_;
     size_t blocks_ = 0;
     size_t bytesLoaded_ = 0;

@@ -18,6 +18,8 @@ Options:
   --pace                 deliver and take every byte as 19200 baud would (0.52 ms a byte)
   --program-running      start with the controller's program running (status 0x00)
   --head INCHES          the head's starting height below the home switch (default 0.0)
+  --hw HEX               the 32-byte hardware record the station starts with (and a restart
+                         brings back); default the program's defaults, delays 10 s and 5 s
   --drive-framing plain|leading
                          stepper replies as typed back, or with CR LF before them
   --time-scale K         heat and cool K times faster than real time (1-1000; default 1)

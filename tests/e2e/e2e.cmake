@@ -25,12 +25,25 @@ add_custom_command(OUTPUT ${E2E_PROGRAM_FILES}
   VERBATIM)
 add_custom_target(e2e_program_files ALL DEPENDS ${E2E_PROGRAM_FILES})
 
-# e2e_scenario(name SOURCES ... [SIM_ARGS ...] [DESKTOP WxH] [TIME_SCALE K]): one executable,
-# one simulator, one prefix; DESKTOP runs the scenario and the program in a Wine virtual desktop;
-# TIME_SCALE runs profile time K times faster in the program (its accelerated build) and in the
-# simulator's thermal model together.
+# The station's default record with both delays (blower, bypass) at 0, for a scenario that
+# declares NO_DELAYS: one that starts the program many times or times a lift, where waiting out
+# the delays would only make it long.
+set(TORVIK_NO_DELAYS_HW 0000000000006464646464640000000000006400000000E2E2E2E2E200000000)
+
+# e2e_scenario(name SOURCES ... [SIM_ARGS ...] [DESKTOP WxH] [TIME_SCALE K] [UNPACED reason]
+# [NO_DELAYS reason]): one executable, one simulator, one prefix; DESKTOP runs the scenario and
+# the program in a Wine virtual desktop; TIME_SCALE runs profile time K times faster in the
+# program (its accelerated build) and in the simulator's thermal model together.
+# The wire runs at 19200 baud (the simulator's --pace) unless UNPACED says why it must not, and
+# the station starts with the default hardware record (blower delay 10 s, bypass delay 5 s)
+# unless NO_DELAYS says why both must be 0.
 function(e2e_scenario name)
-  cmake_parse_arguments(S "" "DESKTOP;TIME_SCALE" "SOURCES;SIM_ARGS" ${ARGN})
+  cmake_parse_arguments(S "" "DESKTOP;TIME_SCALE;UNPACED;NO_DELAYS" "SOURCES;SIM_ARGS" ${ARGN})
+  foreach(_optout UNPACED NO_DELAYS)
+    if(_optout IN_LIST S_KEYWORDS_MISSING_VALUES)
+      message(FATAL_ERROR "e2e_scenario(${name}): ${_optout} needs the reason")
+    endif()
+  endforeach()
   set(_desktop "")
   if(S_DESKTOP)
     set(_desktop --desktop ${S_DESKTOP})
@@ -39,12 +52,19 @@ function(e2e_scenario name)
   if(S_TIME_SCALE)
     set(_scale --time-scale ${S_TIME_SCALE})
   endif()
+  set(_station "")
+  if(NOT S_UNPACED)
+    list(APPEND _station --pace)
+  endif()
+  if(S_NO_DELAYS)
+    list(APPEND _station --hw ${TORVIK_NO_DELAYS_HW})
+  endif()
   add_executable(${name} ${S_SOURCES})
   target_link_libraries(${name} PRIVATE torvik_e2e_support gtest_main)
   add_dependencies(${name} e2e_program_files)
   add_test(NAME ${name}
-    COMMAND ${TORVIK_TOOLS}/with-station --sim ${TORVIK_HOST_BUILD}/sim/stationsim ${_scale} ${S_SIM_ARGS}
-            -- ${TORVIK_TOOLS}/wine-run ${_desktop} $<TARGET_FILE:${name}>)
+    COMMAND ${TORVIK_TOOLS}/with-station --sim ${TORVIK_HOST_BUILD}/sim/stationsim ${_scale} ${_station}
+            ${S_SIM_ARGS} -- ${TORVIK_TOOLS}/wine-run ${_desktop} $<TARGET_FILE:${name}>)
   set_tests_properties(${name} PROPERTIES TIMEOUT 600)
 endfunction()
 
@@ -59,7 +79,8 @@ e2e_scenario(e2e_camera_start SOURCES ${E2E_DIR}/e2e_camera_start_test.cpp
              SIM_ARGS --program-running --reset-outputs keep --camera-start-ms 5000)
 e2e_scenario(e2e_station SOURCES ${E2E_DIR}/e2e_station_test.cpp)
 target_compile_definitions(e2e_station PRIVATE TORVIK_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures")
-e2e_scenario(e2e_mainwindow SOURCES ${E2E_DIR}/e2e_mainwindow_test.cpp)
+e2e_scenario(e2e_mainwindow SOURCES ${E2E_DIR}/e2e_mainwindow_test.cpp
+             NO_DELAYS "starts the program about ten times; each start would wait the blower delay out")
 target_compile_definitions(e2e_mainwindow PRIVATE TORVIK_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures")
 target_link_libraries(e2e_mainwindow PRIVATE psapi)
 add_dependencies(e2e_mainwindow TvkResEntry)

@@ -88,13 +88,6 @@ std::string BoxesOfOwner(HWND window) {
     return text + DescribeBoxes(pid);
 }
 
-// The program has handled everything it was handed before this message: the handler that
-// releases the capture then rearranges the children, and a sent message waits its end.
-bool Settled(HWND window) {
-    DWORD_PTR result = 0;
-    return SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_BLOCK, 10000, &result) != 0;
-}
-
 // A drag with the mouse: the pointer to from (in child's client coordinates), the button down,
 // the pointer in steps by (dx, dy), the button up. With follows, the child must take the
 // capture and move or resize at each step, and the drag waits for that; without, the press must
@@ -141,6 +134,7 @@ void DragWithMouse(HWND child, POINT from, int dx, int dy, bool follows) {
     if (follows) {
         ASSERT_TRUE(WaitUntil([&] { return CaptureOnThreadOf(child) == NULL; }, 5000)) << "the drag did not end";
     }
+    // The handler that releases the capture then rearranges the children.
     ASSERT_TRUE(Settled(child));
 }
 

@@ -105,6 +105,11 @@ bool TorvikProgram::WaitForBox(const char* caption, const char* text, DWORD time
         timeoutMs);
 }
 
+bool Settled(HWND window, DWORD timeoutMs) {
+    DWORD_PTR result = 0;
+    return SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_BLOCK, timeoutMs, &result) != 0;
+}
+
 std::string DescribeBoxes(DWORD pid) {
     std::string text;
     for (const UiBox& b : OpenBoxes(pid)) text += "[" + b.Caption + ": " + b.Text + "]\n";

@@ -53,6 +53,10 @@ private:
     DWORD pid_ = 0;
 };
 
+// The window's thread has done everything it was handed before this message (a sent message
+// waits until the thread takes messages again); false when that takes longer than timeoutMs.
+bool Settled(HWND window, DWORD timeoutMs = 10000);
+
 // The boxes the process shows, as "caption: text" lines, for failure messages.
 std::string DescribeBoxes(DWORD pid);
 

@@ -19,9 +19,9 @@ TEST(Startup, FirstRunWithoutLoginReachesHomeScreen) {
     DWORD startupMs = GetTickCount() - launched;
     ASSERT_EQ(box.Handle, nullptr) << "box: " << box.Caption << ": " << box.Text;
     // The waits the start-up must make: its two timers (100 + 150 ms), two port opens (1000 ms
-    // each) and the camera's 6.5 s from power-on to its first packet; homing from home is short
-    // and runs inside that guard.
-    const double prescribedMs = 100 + 150 + 2 * 1000 + 6500;
+    // each), the camera's 6.5 s from power-on to its first packet (homing from home is short
+    // and runs inside that guard) and the default record's blower delay of 10 s.
+    const double prescribedMs = 100 + 150 + 2 * 1000 + 6500 + 10000;
     std::printf("start-up: %lu ms to the home screen, %.0f ms prescribed, ratio %.2f\n",
                 static_cast<unsigned long>(startupMs), prescribedMs, startupMs / prescribedMs);
 
@@ -52,6 +52,20 @@ TEST(Startup, FirstRunWithoutLoginReachesHomeScreen) {
     EXPECT_LT(at("MOVR -0.050000"), at("POS=0.0"));
     ExpectHomingWaitedForEveryMove(ReadTranscript());
     ExpectSimHeadHomed();
+
+    // The loop download switches the heaters off, and the blowers and the nitrogen valves only
+    // once the blower delay of the station's record (10 s by default) has passed.
+    size_t off = 0;
+    while (off < frames.size() && frames[off].Meaning != "set point: loop 3 -300.0") ++off;
+    ASSERT_LT(off + 8, frames.size()) << "no heaters off and switching off after them";
+    EXPECT_EQ(frames[off + 1].Meaning, "set point: loop 2 -300.0");
+    EXPECT_EQ(frames[off + 2].Meaning, "set point: loop 4 -300.0");
+    std::vector<int> after;
+    for (size_t i = off + 3; i < off + 9; ++i) after.push_back(frames[i].Op);
+    EXPECT_EQ(after, (std::vector<int>{8, 8, 8, 7, 7, 7})) << "blowers, then nitrogen valves";
+    const double waited = frames[off + 3].T - frames[off].T;
+    EXPECT_GE(waited, 9.9) << "the blowers went off before the blower delay";
+    EXPECT_LT(waited, 12.0);
 
     // The log (a text file: CR LF) has the launch and the login of the unknown user.
     std::string log = ReadWholeFile(program.FilePath("Tvk.log"));

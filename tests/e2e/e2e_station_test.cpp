@@ -73,27 +73,77 @@ TEST(Station, MigrationFileIsAppliedSavedAndDeleted) {
     ASSERT_TRUE(ExitFromMenu(program, 15000));
 }
 
-TEST(Station, ImpossibleHeadTemperatureResetsTheControllerAndEndsTheStart) {
+// The controller's resets as the transcript has them: each request answered, the line quiet
+// for 600 ms before it and after its acknowledgement (the controller reboots meanwhile), and
+// no request lost to a reboot. The times of the acknowledgements, in order.
+std::vector<double> CheckResets(const std::vector<TranscriptLine>& lines) {
+    std::vector<double> acks;
+    const TranscriptLine* previous = nullptr;
+    bool afterAck = false;
+    for (const TranscriptLine& l : lines) {
+        EXPECT_EQ(l.Meaning.find("not answered"), std::string::npos) << "t=" << l.T << " " << l.Meaning;
+        if (l.Dir.empty()) continue;
+        if (afterAck && l.Dir == "in") {
+            EXPECT_GE(l.T - acks.back(), 0.6) << "a request at t=" << l.T << " came inside the pause after a reset";
+            afterAck = false;
+        }
+        if (l.Dir == "in" && l.Op == 12 && previous) {
+            EXPECT_GE(l.T - previous->T, 0.6) << "the reset at t=" << l.T << " came without the pause before it";
+        }
+        if (l.Dir == "out" && l.Op == 12) {
+            EXPECT_EQ(l.Meaning, "ack: controller reset") << "t=" << l.T;
+            acks.push_back(l.T);
+            afterAck = true;
+        }
+        previous = &l;
+    }
+    return acks;
+}
+
+// Both heater readings impossible: each failed test resets the controller again, before its
+// own report, and the start ends after the readings box.
+TEST(Station, ImpossibleTemperaturesResetTheControllerOnceEachAndEndTheStart) {
     ForgetSettings();
-    ASSERT_TRUE(SimOk(SimCommand("temp 7 850")));
+    // A controller waiting for its program: the start resets it only for the readings.
+    ASSERT_TRUE(SimOk(SimCommand("restart")));
+    ASSERT_TRUE(SimOk(SimCommand("temp 7 900")));
+    ASSERT_TRUE(SimOk(SimCommand("temp 6 -5")));
     ASSERT_TRUE(SimOk(SimCommand("mark hot")));
     TorvikProgram program("hot");
     ASSERT_TRUE(program.Start());
 
-    UiBox report;
-    ASSERT_TRUE(program.WaitForBox("Error", nullptr, 60000, &report)) << "no report";
-    EXPECT_EQ(report.Text, std::string("Tvk Hardware Error (8) - ") + kAdvice);
-    // The controller was reset before the report: heaters and blowers off at once.
-    std::vector<TranscriptLine> frames = FramesOf(TranscriptSince("hot"), "in");
-    ASSERT_FALSE(frames.empty());
-    EXPECT_EQ(frames.back().Hex, "0C 00 F4");
-    EXPECT_TRUE(MeaningsOf(frames, 9).empty()) << "loops tuned despite the reading";
-    Click(report.Handle, IDOK);
-    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(report.Handle); }, 5000));
+    // A report is shown once its reset's pause is over: its mark comes 600 ms after the reset's
+    // acknowledgement at the earliest.
+    const struct {
+        unsigned code;
+        size_t resets;
+    } reports[] = {{8, 1}, {9, 2}};
+    for (const auto& r : reports) {
+        UiBox report;
+        ASSERT_TRUE(program.WaitForBox("Error", nullptr, 60000, &report)) << "no report " << r.code;
+        std::string mark = "report " + std::to_string(r.code);
+        ASSERT_TRUE(SimOk(SimCommand("mark " + mark)));
+        EXPECT_EQ(report.Text, "Tvk Hardware Error (" + std::to_string(r.code) + ") - " + kAdvice);
+        std::vector<TranscriptLine> since = TranscriptSince("hot");
+        std::vector<TranscriptLine> frames = FramesOf(since, "in");
+        ASSERT_FALSE(frames.empty());
+        EXPECT_EQ(frames.back().Hex, "0C 00 F4") << "the report came before its reset";
+        std::vector<double> acks = CheckResets(since);
+        ASSERT_EQ(acks.size(), r.resets);
+        double shown = 0.0;
+        for (const TranscriptLine& l : since)
+            if (l.Event == "mark" && l.Text == mark) shown = l.T;
+        ASSERT_GT(shown, 0.0) << "no mark " << mark;
+        EXPECT_GE(shown - acks.back(), 0.6) << "report " << r.code << " shown inside its reset's pause";
+        EXPECT_TRUE(MeaningsOf(frames, 9).empty()) << "loops tuned despite the readings";
+        Click(report.Handle, IDOK);
+        ASSERT_TRUE(WaitUntil([&] { return !IsWindow(report.Handle); }, 5000));
+    }
 
     UiBox readings;
     ASSERT_TRUE(program.WaitForBox("Error", nullptr, 10000, &readings)) << "no readings box";
-    EXPECT_EQ(readings.Text.rfind("Current Temperature measurement is: Reflow Head  850.000000  Preheater  ", 0),
+    EXPECT_EQ(readings.Text.rfind("Current Temperature measurement is: Reflow Head  900.000000  Preheater  -5.000000  ",
+                                  0),
               0u)
         << readings.Text;
     Click(readings.Handle, IDOK);
@@ -102,7 +152,9 @@ TEST(Station, ImpossibleHeadTemperatureResetsTheControllerAndEndsTheStart) {
     ASSERT_TRUE(program.WaitForExit(15000)) << DescribeBoxes(program.Pid());
     std::string log = ReadWholeFile(program.FilePath("Tvk.log"));
     EXPECT_EQ(log.find("Finish"), std::string::npos) << log;
+    EXPECT_EQ(CheckResets(TranscriptSince("hot")).size(), 2u);
     EXPECT_TRUE(SimOk(SimCommand("temp 7 auto")));
+    EXPECT_TRUE(SimOk(SimCommand("temp 6 auto")));
 }
 
 // The slide poll, then the controller lost: one program run, the fatal close at its end.

@@ -65,6 +65,8 @@ TEST_P(SetupAccess, TheSheetShowsExactlyThePagesOfTheLevel) {
     }
     PressSheet(sheet, PSBTN_CANCEL);
     ASSERT_TRUE(WaitGone(sheet, 60000));
+    // The loop download runs once the sheet has gone.
+    ASSERT_TRUE(Settled(program.MainWindow(), 60000)) << "the work after the sheet did not end";
     // The Test page's visit alone re-runs the loop download: heaters off, tuning sent.
     std::vector<std::string> tuning = RequestsSince(std::string("sheet ") + level.Name, 9);
     EXPECT_EQ(tuning.size(), level.Pages > 4 ? 6u : 0u) << ::testing::PrintToString(tuning);

@@ -32,6 +32,8 @@ protected:
     void Close(HWND sheet, int button) {
         PressSheet(sheet, button);
         ASSERT_TRUE(WaitGone(sheet, 60000)) << DescribeBoxes(program_.Pid());
+        // What follows the sheet (saving, the loop download) runs once it has gone.
+        ASSERT_TRUE(Settled(program_.MainWindow(), 60000)) << "the work after the sheet did not end";
     }
     // The record in the registry and in the controller, which must agree.
     std::string Record() {

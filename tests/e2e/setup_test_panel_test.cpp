@@ -300,8 +300,9 @@ TEST_F(TestPanel, EveryWayOfClosingLeavesTheStationSafe) {
         if (way.How) PressSheet(sheet, way.How);
         else PostMessageA(sheet, WM_SYSCOMMAND, SC_CLOSE, 0);
         ASSERT_TRUE(WaitGone(sheet, 60000));
-        // The loop download ends the closing: its last tuning line.
-        ASSERT_TRUE(WaitUntil([&] { return RequestsSince(mark, 9).size() >= 6; }, 30000));
+        // The loop download ends the closing, after the sheet has gone.
+        ASSERT_TRUE(Settled(program_->MainWindow(), 60000)) << "the work after the sheet did not end";
+        ASSERT_EQ(RequestsSince(mark, 9).size(), 6u);
 
         // Valves and pumps closed; the vacuum solenoid (7) back in its idle state, on, from the
         // migration step that comes before the loop download.

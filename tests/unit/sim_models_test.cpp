@@ -77,7 +77,7 @@ size_t Hazards(const SimRig& rig) {
 
 TEST(SimStepper, HomingConvergesFromAnyHeight) {
     for (double start : {0.0, 0.003, 3.0, 7.75}) {
-        sim::Options o;
+        sim::Options o = SimRig::ProgramRunning();
         o.head = start;
         SimRig rig(o);
         ASSERT_TRUE(HomeLikeTheProgram(rig)) << "from " << start;
@@ -94,7 +94,7 @@ TEST(SimStepper, HomingConvergesFromAnyHeight) {
 }
 
 TEST(SimStepper, HomingFailsWhenTheSwitchNeverCloses) {
-    sim::Options o;
+    sim::Options o = SimRig::ProgramRunning();
     o.head = 2.0;
     SimRig rig(o);
     rig.Control("fault stuck-home open");
@@ -199,7 +199,7 @@ TEST(SimStepper, OpenSafetySwitchHoldsTheHead) {
 // Some drives put a line end before a reply: the echo then follows two other characters, and
 // the position a CR LF.
 TEST(SimStepper, LeadingLineEndFraming) {
-    sim::Options o;
+    sim::Options o = SimRig::ProgramRunning();
     o.leadingLineEnd = true;
     SimRig launched(o);
     SimRig switched;
@@ -245,7 +245,7 @@ TEST(SimStepper, SlideCollisionHazard) {
         {"slide leaves, never stopped", 2.45, false, 0.0, "MOVR +2.0", 1},
     };
     for (const Case& c : cases) {
-        sim::Options o;
+        sim::Options o = SimRig::ProgramRunning();
         o.head = c.head;
         SimRig rig(o);
         if (c.slideFirst) {
@@ -603,7 +603,7 @@ TEST(SimThermal, TimeScaleSpeedsUpOnlyTheThermalModel) {
     };
     SimRig real;
     auto expected = heatAndCool(real, 1.0);
-    sim::Options options;
+    sim::Options options = SimRig::ProgramRunning();
     options.timeScale = 10.0;
     SimRig launched(options);
     SimRig switched;

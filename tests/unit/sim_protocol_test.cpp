@@ -16,7 +16,7 @@ TEST(SimFrames, RepliesAndRefusals) {
         Bytes request;
         Bytes reply;
     } cases[] = {
-        {"status in the boot monitor", {0x01, 0x00, 0xFF}, {0x06, 0x01, 0x80, 0x79}},
+        {"status with the program running", {0x01, 0x00, 0xFF}, {0x06, 0x01, 0x00, 0xF9}},
         {"wrong check byte", {0x01, 0x00, 0xFE}, {0x15, 0xEB}},
         {"unused op 4", {0x04, 0x00, 0xFC}, {0x15, 0xE0}},
         {"unused op 17", {0x11, 0x00, 0xEF}, {0x15, 0xE0}},
@@ -38,15 +38,16 @@ TEST(SimFrames, RepliesAndRefusals) {
 
 TEST(SimFrames, SplitJoinedAndIncompleteFrames) {
     SimRig rig;
+    const Bytes status = {0x06, 0x01, 0x00, 0xF9};
     // Two frames in one write are both answered, in order.
-    EXPECT_EQ(rig.Raw({0x01, 0x00, 0xFF, 0x0E, 0x00, 0xF2}), (Bytes{0x06, 0x01, 0x80, 0x79, 0x06, 0x01, 0x00, 0xF9}));
+    EXPECT_EQ(rig.Raw({0x01, 0x00, 0xFF, 0x0E, 0x00, 0xF2}), (Bytes{0x06, 0x01, 0x00, 0xF9, 0x06, 0x01, 0x00, 0xF9}));
     // A frame that arrives in pieces within 100 ms is one frame.
     EXPECT_TRUE(rig.Raw({0x01}).empty());
-    EXPECT_EQ(rig.Raw({0x00, 0xFF}), (Bytes{0x06, 0x01, 0x80, 0x79}));
+    EXPECT_EQ(rig.Raw({0x00, 0xFF}), status);
     // A fragment left alone for 100 ms is dropped, so the next frame stands on its own.
     EXPECT_TRUE(rig.Raw({0x06, 0x00}).empty());
     rig.Wait(0.15);
-    EXPECT_EQ(rig.Raw({0x01, 0x00, 0xFF}), (Bytes{0x06, 0x01, 0x80, 0x79}));
+    EXPECT_EQ(rig.Raw({0x01, 0x00, 0xFF}), status);
     bool dropped = false;
     for (const std::string& l : rig.transcript) {
         if (l.find("\"hex\":\"06 00\"") != std::string::npos && l.find("incomplete") != std::string::npos) dropped = true;
@@ -55,7 +56,7 @@ TEST(SimFrames, SplitJoinedAndIncompleteFrames) {
 }
 
 TEST(SimBootMonitor, DownloadStartAndReset) {
-    SimRig rig;
+    SimRig rig{sim::Options()};
     Bytes block = {0x82, 0x00};
     for (int i = 0; i < 226; ++i) block.push_back(static_cast<uint8_t>(i));
     EXPECT_EQ(rig.Request(2, block), kAck);
@@ -75,9 +76,72 @@ TEST(SimBootMonitor, DownloadStartAndReset) {
     EXPECT_EQ(rig.Control("get outputs"), "ok FF FF 01");
     EXPECT_EQ(rig.Control("get analog"), "ok 01 02 03 04 05");
     EXPECT_EQ(rig.Request(12), kAck);
+    rig.Wait(sim::Station::kRebootSeconds);
     EXPECT_EQ(rig.Request(1), (Bytes{0x06, 0x01, 0x80, 0x79}));
     EXPECT_EQ(rig.Control("get outputs"), "ok 00 00 00");
     EXPECT_EQ(rig.Control("get analog"), "ok 00 00 00 00 00");
+}
+
+// Before a program runs only the boot monitor answers: status, download, start and reset. Every
+// operation of the program's is refused E6, whether it is well formed or not.
+TEST(SimBootMonitor, RefusesTheProgramsOperations) {
+    SimRig rig{sim::Options()};
+    for (uint8_t op : {4, 5, 6, 7, 8, 9, 10, 11, 13, 14, 15, 16, 17, 18, 19, 20}) {
+        EXPECT_EQ(rig.Request(op), (Bytes{0x15, 0xE6})) << "op " << int(op);
+    }
+    EXPECT_EQ(rig.Request(7, {0x00, 0x04, 0x00}), (Bytes{0x15, 0xE6}));
+    EXPECT_EQ(rig.Control("get outputs"), "ok 00 00 00") << "a refused request is not carried out";
+    EXPECT_EQ(rig.Request(1), (Bytes{0x06, 0x01, 0x80, 0x79}));
+    EXPECT_EQ(rig.Request(1, {0x00}), (Bytes{0x15, 0xE1}));
+    EXPECT_EQ(rig.Request(12), kAck);
+    rig.Wait(sim::Station::kRebootSeconds);
+    EXPECT_EQ(rig.Raw({0x03, 0x02, 0x82, 0x00, 0x79}), kAck);
+    EXPECT_EQ(rig.Request(6).size(), 7u);
+    EXPECT_EQ(rig.Request(18).size(), 35u);
+}
+
+// After acknowledging a reset the controller reboots and hears nothing for a while, less than
+// the 600 ms a program leaves it; a reply that is late leaves the reboot for after itself.
+TEST(SimBootMonitor, RebootAfterAResetHearsNothing) {
+    for (bool pace : {false, true}) {
+        sim::Options o = SimRig::ProgramRunning();
+        o.pace = pace;
+        SimRig rig(o);
+        EXPECT_EQ(rig.Request(12), kAck) << pace;
+        const double acked = rig.t;
+        EXPECT_TRUE(rig.Request(1).empty()) << "answered during the reboot, pace " << pace;
+        EXPECT_TRUE(rig.Raw({0x01, 0x00, 0xFE}).empty()) << "a bad check byte refused while rebooting";
+        rig.Wait(acked + sim::Station::kRebootSeconds - rig.t - 0.01);
+        EXPECT_TRUE(rig.Request(1).empty()) << pace;
+        rig.Wait(0.6 - (rig.t - acked));
+        EXPECT_EQ(rig.Request(1), (Bytes{0x06, 0x01, 0x80, 0x79})) << "not back in the boot monitor by 600 ms";
+        EXPECT_EQ(rig.Request(12), kAck);
+        ASSERT_EQ(rig.Control("program running"), "ok");  // ends the reboot at once
+        EXPECT_EQ(rig.Request(1), (Bytes{0x06, 0x01, 0x00, 0xF9}));
+        size_t unheard = 0, reboots = 0;
+        for (const std::string& l : rig.transcript) {
+            unheard += l.find("(controller rebooting: not answered)") != std::string::npos;
+            reboots += l.find("\"event\":\"reboot\"") != std::string::npos;
+        }
+        EXPECT_EQ(unheard, 3u);
+        EXPECT_EQ(reboots, 2u);
+    }
+    // A reset whose acknowledgement comes late reboots once it has gone out; one refused is
+    // not carried out and does not reboot.
+    SimRig rig;
+    rig.Control("fault delay 300 op=12");
+    rig.station.Receive(1, SimRig::Frame(12).data(), 3, rig.t);
+    rig.Wait(0.5);
+    Bytes out;
+    rig.station.TakeOutput(1, rig.t, out);
+    EXPECT_EQ(out, kAck);
+    EXPECT_TRUE(rig.Request(1).empty());
+    rig.Wait(0.4);
+    EXPECT_EQ(rig.Request(1).size(), 4u);
+    rig.Control("program running");
+    rig.Control("fault refuse 41 op=12");
+    EXPECT_EQ(rig.Request(12), (Bytes{0x15, 0x41}));
+    EXPECT_EQ(rig.Request(1), (Bytes{0x06, 0x01, 0x00, 0xF9}));
 }
 
 TEST(SimInputs, DevicesAndForcedValues) {
@@ -162,7 +226,7 @@ TEST(SimFaults, ReplyFaults) {
     EXPECT_TRUE(late.empty());
     rig.Wait(0.2);
     rig.station.TakeOutput(1, rig.t, late);
-    EXPECT_EQ(late, (Bytes{0x06, 0x01, 0x80, 0x79}));
+    EXPECT_EQ(late, (Bytes{0x06, 0x01, 0x00, 0xF9}));
 
     rig.Control("fault silent");
     EXPECT_TRUE(rig.Request(1).empty());
@@ -175,19 +239,24 @@ TEST(SimFaults, ReplyFaults) {
 }
 
 TEST(SimControl, RestartGivesAFreshStation) {
-    SimRig rig;
-    rig.Raw({0x03, 0x02, 0x82, 0x00, 0x79});
+    sim::Options launched = SimRig::ProgramRunning();
+    launched.hardware[2] = 0;
+    SimRig rig(launched);
     rig.Request(7, {0x02, 0x04, 0x00});
+    rig.Request(19, Bytes(32, 0x11));
     rig.Control("press up");
     rig.StepperLine("MOVR +2.0");
+    rig.Request(12);
     rig.Control("fault drop 5");
     EXPECT_EQ(rig.Control("restart"), "ok");
-    EXPECT_EQ(rig.Control("get status"), "ok 80");
+    // As launched: the program running, the launch's record, no reboot under way.
+    EXPECT_EQ(rig.Control("get status"), "ok 00");
+    EXPECT_EQ(rig.Control("get hw").substr(0, 15), "ok 00 00 00 05 ");
     EXPECT_EQ(rig.Control("get outputs"), "ok 00 00 00");
     EXPECT_EQ(rig.Control("get inputs"), "ok 2C 01 00 04");
     EXPECT_EQ(rig.Control("get camera").rfind("ok power=0", 0), 0u);
     EXPECT_EQ(rig.Control("get counts"), "ok");
-    EXPECT_EQ(rig.Request(1), (Bytes{0x06, 0x01, 0x80, 0x79}));  // no drop fault left
+    EXPECT_EQ(rig.Request(1), (Bytes{0x06, 0x01, 0x00, 0xF9}));  // no drop fault left
     EXPECT_EQ(rig.station.stepper().Height(), 0.0);
     bool logged = false;
     for (const std::string& l : rig.transcript) logged |= l.find("\"event\":\"restart\"") != std::string::npos;
@@ -221,7 +290,8 @@ TEST(SimHardwareRecord, DefaultWriteAndRead) {
     Bytes r = rig.Request(18);
     ASSERT_EQ(r.size(), 35u);
     EXPECT_EQ(r[1], 32);
-    EXPECT_EQ(r[2 + 2], 0);      // no blower delay, so real-time runs stay short
+    EXPECT_EQ(r[2 + 2], 10);     // blower delay 10 s
+    EXPECT_EQ(r[2 + 3], 5);      // bypass delay 5 s
     EXPECT_EQ(r[2 + 18], 100);   // large-preheater air flow 100 %
     EXPECT_EQ(r[2 + 23], 0xE2);  // TC1 shift -3.0
     Bytes record(32, 0x11);
@@ -232,7 +302,7 @@ TEST(SimHardwareRecord, DefaultWriteAndRead) {
 }
 
 TEST(SimPace, BytesLeaveAt19200Baud) {
-    sim::Options o;
+    sim::Options o = SimRig::ProgramRunning();
     o.pace = true;
     SimRig rig(o);
     rig.station.Receive(1, SimRig::Frame(6).data(), 3, rig.t);
@@ -266,10 +336,11 @@ TEST(SimFrames, RecoversFromArbitraryBytes) {
         rig.Wait(0.002);
         rig.station.TakeOutput(1, rig.t, ignored);
     }
-    rig.Wait(0.2);
+    rig.Wait(0.2 + sim::Station::kRebootSeconds);  // the noise may have reset the controller
     Bytes drained;
     rig.station.TakeOutput(1, rig.t, drained);
     EXPECT_EQ(rig.Request(12), kAck);  // back to the boot monitor, whatever the noise started
+    rig.Wait(sim::Station::kRebootSeconds);
     EXPECT_EQ(rig.Request(1), (Bytes{0x06, 0x01, 0x80, 0x79}));
 }
 

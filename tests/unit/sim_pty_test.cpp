@@ -65,9 +65,10 @@ protected:
         dir_ = tmpl;
         mkdir((dir_ + "/ports").c_str(), 0700);
         std::string ports = dir_ + "/ports", ready = dir_ + "/ready", tr = dir_ + "/t.jsonl";
+        const std::string hw = "0000030000006464646464640000000000006400000000E2E2E2E2E200000000";
         const char* argv[] = {STATIONSIM_PATH, "--link", ports.c_str(), "--silent-port", "3",
                               "--control-tcp", "0", "--transcript", tr.c_str(), "--ready-file",
-                              ready.c_str(), nullptr};
+                              ready.c_str(), "--program-running", "--hw", hw.c_str(), nullptr};
         ASSERT_EQ(posix_spawn(&pid_, STATIONSIM_PATH, nullptr, nullptr, const_cast<char**>(argv), environ), 0);
         auto end = Clock::now() + std::chrono::seconds(10);
         while (ReadFile(ready).empty() && Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -136,6 +137,7 @@ TEST_F(SimProgram, AnswersOnItsPtyAndWritesTheTranscript) {
     ASSERT_EQ(write(fd, "\x06\x00\xFA", 3), 3);
     EXPECT_EQ(ReadFor(fd, 2000, 7), SimRig::Reply({0x2C, 0x01, 0x00, 0x06}));
     EXPECT_EQ(Control("get counts"), "ok 6=2");
+    EXPECT_EQ(Control("get hw").substr(0, 15), "ok 00 00 03 00 ") << "the launch's record";
     EXPECT_EQ(Control("mark done"), "ok");
     close(fd);
 

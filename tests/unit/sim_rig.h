@@ -17,7 +17,13 @@ struct SimRig {
     double t = 0.0;
     std::vector<std::string> transcript;
 
-    explicit SimRig(const sim::Options& options = sim::Options()) : station(options) {
+    // Most tests talk to the controller's program; the boot monitor's own tests start without it.
+    static sim::Options ProgramRunning(sim::Options o = sim::Options()) {
+        o.programRunning = true;
+        return o;
+    }
+
+    explicit SimRig(const sim::Options& options = ProgramRunning()) : station(options) {
         station.SetTranscript([this](const std::string& line) { transcript.push_back(line); });
     }
 

@@ -103,7 +103,6 @@ TEST_F(CommandTest, LoopSetPointsAndTuning) {
 }
 
 TEST_F(CommandTest, ControllerStatusAndReset) {
-    ASSERT_TRUE(SimOk(SimCommand("program running")));
     u32 all[6] = {9, 9, 9, 9, 9, 9};
     ASSERT_EQ(ReadControllerStatus(0, all), 0u);
     for (u32 v : all) EXPECT_EQ(v, 0u);

@@ -70,6 +70,9 @@ void StationTest::TearDownTestSuite() { CloseCommPort(1); }
 void StationTest::SetUp() {
     LinkTest::SetUp();
     ASSERT_TRUE(SimOk(SimCommand("fault clear")));
+    // A test that reset the controller left it rebooting into its boot monitor; the next one
+    // talks to the program again.
+    ASSERT_TRUE(SimOk(SimCommand("program running")));
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
     mark_ = std::string(info->test_suite_name()) + "." + info->name();
     ASSERT_TRUE(SimOk(SimCommand("mark " + mark_)));

@@ -23,6 +23,8 @@ TEST_F(TimeoutTest, DroppedRepliesTimeOutOnBothTries) {
 }
 
 TEST_F(TimeoutTest, ReplyAfterTheTimeOutIsAFailureAndNotTheNextRequestsReply) {
+    // The late reply and the next one must differ: status 80, then 00.
+    ASSERT_TRUE(SimOk(SimCommand("program boot")));
     ASSERT_TRUE(SimOk(SimCommand("fault delay 2800 op=1")));
     u32 waiting = 0;
     DWORD start = GetTickCount();
