@@ -297,7 +297,7 @@ TEST(SimCamera, PowerOnStartRegistersAndErrors) {
     for (double startSeconds : {2.0, 5.0}) {
         sim::Options o;
         o.camera.startSeconds = startSeconds;
-        SimRig rig(o);
+        SimRig rig(SimRig::ProgramRunning(o));
         EXPECT_EQ(rig.Request(7, {0x00, 0x04, 0x00}), kAck);
         // Packets before the start go unanswered.
         rig.Request(13, kZoomInquiry);
@@ -351,7 +351,7 @@ TEST(SimCamera, AcknowledgesAtOnceAndCompletesAfterTheTravel) {
     sim::Options o;
     o.camera.ackSeconds = 0.020;
     o.camera.travelSeconds = 1.0;
-    SimRig rig(o);
+    SimRig rig(SimRig::ProgramRunning(o));
     StartCamera(rig);
     EXPECT_EQ(rig.Control("get camera"), "ok power=1 started=1 zoom=0 focus=0 messages=0");
 
@@ -399,15 +399,17 @@ TEST(SimCamera, AResetPowerCyclesTheCameraUnlessItKeepsTheOutputs) {
         sim::Options o;
         o.resetKeepsOutputs = keep;
         SimRig rig(o);
+        ASSERT_EQ(rig.Raw({0x03, 0x02, 0x82, 0x00, 0x79}), kAck);
         StartCamera(rig);
         rig.Request(8, {1, 2, 3, 4, 5});
-        ASSERT_EQ(rig.Raw({0x03, 0x02, 0x82, 0x00, 0x79}), kAck);
         EXPECT_EQ(rig.Request(12), kAck);
+        rig.Wait(0.6);  // the reboot, as the program leaves it
         EXPECT_EQ(rig.Request(1), (Bytes{0x06, 0x01, 0x80, 0x79})) << keep;
         EXPECT_EQ(rig.Control("get outputs"), keep ? "ok 00 04 00" : "ok 00 00 00");
         EXPECT_EQ(rig.Control("get analog"), keep ? "ok 01 02 03 04 05" : "ok 00 00 00 00 00");
         EXPECT_EQ(rig.Control("get loops").find("2:sp=-300.0,mode=1"), 3u);
         EXPECT_EQ(rig.station.camera().powered(), keep);
+        rig.Control("program running");  // downloaded and started again
         rig.Request(7, {0x00, 0x04, 0x00});  // the program's power-on
         rig.Request(13, kZoomInquiry);
         double first = UntilCameraMessage(rig, 3.0);
@@ -706,7 +708,7 @@ TEST(SimThermal, TheOverheatTripHasAGraceAndClearsWhenTheElementHasCooled) {
         SCOPED_TRACE(scale);
         sim::Options options;
         options.timeScale = scale;
-        SimRig rig(options);
+        SimRig rig(SimRig::ProgramRunning(options));
         SetPoint(rig, 2, 250);
         rig.Wait(15.0 / scale);
         rig.Request(8, {0, 0, 0, 255, 0});
@@ -751,7 +753,7 @@ TEST(SimThermal, ThermocouplesReadTheOffsetHighThatTheDefaultShiftsCorrect) {
         for (double temp : {24.0, 100.0, 250.0, 450.0}) {
             sim::Options options;
             options.tcOffset = c.offset;
-            SimRig rig(options);
+            SimRig rig(SimRig::ProgramRunning(options));
             rig.Control("temp 3 " + std::to_string(temp));
             std::vector<float> f = AnalogValues(rig);
             const float cj = static_cast<float>(f[0] + c.shift);
