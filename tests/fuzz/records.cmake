@@ -1,0 +1,5 @@
+# The station's records and what is built from them: the hardware record as the registry and the
+# controller hold it, with its correctors.
+torvik_fuzz_target(hardware_record_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/hardware_record_fuzz.cpp SECONDS 20)
+# A profile file as its window shows it: axis, curves, markers, data-table cells, time field.
+torvik_fuzz_target(profile_view_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/profile_view_fuzz.cpp SECONDS 30)
