@@ -3,3 +3,5 @@
 torvik_fuzz_target(hardware_record_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/hardware_record_fuzz.cpp SECONDS 20)
 # A profile file as its window shows it: axis, curves, markers, data-table cells, time field.
 torvik_fuzz_target(profile_view_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/profile_view_fuzz.cpp SECONDS 30)
+# Process records as the consumers of a read process get them: zones, axis, printout lines.
+torvik_fuzz_target(process_consumers_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/process_consumers_fuzz.cpp SECONDS 30)
