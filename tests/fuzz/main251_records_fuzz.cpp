@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (damage && lineStarts.size() > 1) {
         const size_t at = damageAt % lineStarts.back();
         if (text[at] != '\r' && text[at] != '\n') {
-            text[at] = text[at] == ':' ? 'G' : 'G';
+            text[at] = 'G';
             for (size_t l = 0; l < lineStarts.size() && lineStarts[l] <= at; ++l) damagedLine = l + 1;
         }
     }

@@ -5,3 +5,5 @@ torvik_fuzz_target(hardware_record_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/hardwa
 torvik_fuzz_target(profile_view_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/profile_view_fuzz.cpp SECONDS 30)
 # Process records as the consumers of a read process get them: zones, axis, printout lines.
 torvik_fuzz_target(process_consumers_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/process_consumers_fuzz.cpp SECONDS 30)
+# The "CurveOptions" setting as the profile window takes it and saves it into its files.
+torvik_fuzz_target(curve_options_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/curve_options_fuzz.cpp SECONDS 15)
