@@ -7,3 +7,5 @@ torvik_fuzz_target(profile_view_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/profile_v
 torvik_fuzz_target(process_consumers_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/process_consumers_fuzz.cpp SECONDS 30)
 # The "CurveOptions" setting as the profile window takes it and saves it into its files.
 torvik_fuzz_target(curve_options_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/curve_options_fuzz.cpp SECONDS 15)
+# The Setup pages loading and storing arbitrary steps, against the unit tests' fake window.
+torvik_fuzz_target(setup_pages_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/setup_pages_fuzz.cpp SECONDS 30)
