@@ -57,7 +57,8 @@ bool ParseStepperPosition(const uint8_t* text, uint32_t n, float* position) {
             exponent = exponent * 10 + (text[j++] - '0');
             any = true;
         }
-        if (any) value *= std::pow(10.0, expSign * exponent);
+        // Zero times an exponent past a double's range would be NaN, not the zero it is.
+        if (any && value != 0.0) value *= std::pow(10.0, expSign * exponent);
     }
     *position = static_cast<float>(sign * value);
     return true;

@@ -27,9 +27,9 @@ bool Within(f32 v, f32 lo, f32 hi) { return v >= lo && v <= hi; }  // NaN is in 
 bool ProfileValuesInRange(const u8* data) {
     for (u32 c = 0; c < CurveCount; c++) {
         const size_t at = ProfileFileCurvesAt + c * sizeof(CurveOption);
-        const u32 style = FieldAt<u32>(data, at + offsetof(CurveOption, PenStyle));
-        const u32 width = FieldAt<u32>(data, at + offsetof(CurveOption, Width));
-        if (style > MaxPenStyle || width < MinPenWidth || width > MaxPenWidth) return false;
+        if (!PenInRange(FieldAt<u32>(data, at + offsetof(CurveOption, PenStyle)),
+                        FieldAt<u32>(data, at + offsetof(CurveOption, Width))))
+            return false;
     }
     for (u32 z = 0; z < ProfileZoneCount; z++) {
         const size_t at = ProfileFileZonesAt + z * sizeof(ProfileZone);
@@ -68,6 +68,17 @@ static void ForEachBlock(Contents& c, Visit visit) {
     visit(ProfileFileEndTimeAt, &c.EndTime, sizeof c.EndTime);
     visit(ProfileFileLinesAt, c.LineTemperatures, sizeof c.LineTemperatures);
     visit(ProfileFileMarkersAt, c.MarkerTimesMs, sizeof c.MarkerTimesMs);
+}
+
+bool PenInRange(u32 style, u32 width) {
+    return style <= MaxPenStyle && width >= MinPenWidth && width <= MaxPenWidth;
+}
+
+bool TakeCurveOptions(CurveOption* curves) {
+    for (u32 c = 0; c < CurveCount; c++) TerminateField(curves[c].Name, sizeof curves[c].Name);
+    for (u32 c = 0; c < CurveCount; c++)
+        if (!PenInRange(curves[c].PenStyle, curves[c].Width)) return false;
+    return true;
 }
 
 ProfileFileResult ParseProfileFile(const u8* data, size_t size, ProfileFileContents* contents) {

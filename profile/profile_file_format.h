@@ -52,6 +52,14 @@ enum class ProfileFileResult : u32 {
 // holds (see ProfileValuesInRange); contents is left untouched unless the result is Ok.
 ProfileFileResult ParseProfileFile(const u8* data, size_t size, ProfileFileContents* contents);
 
+// A pen style and width a profile window can set (and a profile file may hold).
+bool PenInRange(u32 style, u32 width);
+
+// Curve options as stored in the settings: ends every name inside its field, and says whether
+// every pen is one a window can set. The window saves its curves into the profile files, which
+// refuse any other pen, so options that are not taken must give way to the defaults.
+bool TakeCurveOptions(CurveOption* curves);
+
 // The file bytes of contents, whose header is written with Version 0 and VersionMinor 1.
 // out holds ProfileFileSize bytes.
 void BuildProfileFile(const ProfileFileContents& contents, u8* out);

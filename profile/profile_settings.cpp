@@ -3,6 +3,7 @@
 
 #include "app/settings_store.h"
 #include "process/process_file_format.h"
+#include "profile/profile_file_format.h"
 #include "profile/display_defaults.h"
 
 u32 ReadCurveOptions(CurveOption* curves) {
@@ -10,8 +11,7 @@ u32 ReadCurveOptions(CurveOption* curves) {
     if (!ReadRegistryValue("CurveOptions", curves, &count)) return 0;
     // The names are shown, listed and copied as texts: a value not written by this program need
     // not end them inside their field, and a reader would run on into the styles behind them.
-    for (u32 c = 0; c < CurveCount; c++) TerminateField(curves[c].Name, sizeof curves[c].Name);
-    return 1;
+    return TakeCurveOptions(curves) ? 1 : 0;
 }
 
 u32 WriteCurveOptions(const CurveOption* curves) {

@@ -1,6 +1,8 @@
 // Stepper reply texts and camera messages of any bytes: the echo check, the position parse
-// and the message checks read only the bytes received.
+// and the message checks read only the bytes received, and a position read keeps its sign.
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -12,8 +14,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint32_t n = static_cast<uint32_t>(size > 97 ? 97 : size);
     StepperEchoMatches("PRINT POS;", text.data(), n);
     StepperEchoMatches("MOVR -0.000488", text.data(), n);
-    float position = 0.0f;
-    ParseStepperPosition(text.data(), n, &position);
+    // A number read is a number (an overlong one reads as infinite, which no travel holds), with
+    // its sign; a reply with none leaves the position as it was.
+    float position = 12.5f;
+    if (ParseStepperPosition(text.data(), n, &position)) {
+        if (std::isnan(position)) std::abort();
+        uint32_t i = 0;
+        while (i < n && std::strchr(" \t\r\n\v\f", text[i]) && text[i]) ++i;
+        if (i < n && text[i] == '-' && position > 0.0f) std::abort();
+        if (i < n && text[i] != '-' && position < 0.0f) std::abort();
+    } else if (position != 12.5f) {
+        std::abort();
+    }
 
     // A stored camera message: 06, length, its bytes (the length byte from the input).
     if (size >= 1) {

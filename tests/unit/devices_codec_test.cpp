@@ -54,6 +54,9 @@ TEST(StepperPosition, ParsesTheNumberAtTheStartWithinTheBytes) {
         {"1.234000\r\n", 1.234f}, {"  -0.050000\r\n", -0.05f}, {"+7.800000", 7.8f},
         {"0.000000\r\n", 0.0f}, {"12", 12.0f}, {"3.5x9", 3.5f}, {"1e2\r\n", 100.0f}, {"2.5e", 2.5f},
         {".5", 0.5f}, {"7.", 7.0f},
+        // Zero stays zero whatever its exponent: an exponent too large for a double must not
+        // turn it into no number at all.
+        {"0E+7000", 0.0f}, {"-0.000e400\r\n", 0.0f},
         // A drive that frames its replies with a line end first.
         {"\r\n1.234000\r\n", 1.234f}, {"\n-0.5", -0.5f}, {"\t 2.0", 2.0f},
     };

@@ -11,6 +11,7 @@
 #include "app/messages.h"
 #include "app/users.h"
 #include "profile/calibration_banner.h"
+#include "profile/display_defaults.h"
 #include "profile/profile_window.h"
 #include "profile/profile_settings.h"
 #include "profile/run_engine.h"
@@ -178,6 +179,40 @@ TEST_F(ProfileWindowTest, CurveNamesFromTheRegistryEndInsideTheirField) {
     DestroyWindow(main_);
     ASSERT_NO_FATAL_FAILURE(CreateMainProfileWindow());
     EXPECT_EQ(std::string(state_->Curves[0].Name), std::string(15, 'N'));
+    if (before.Present) WriteSetting("CurveOptions", before.Bytes.data(), static_cast<DWORD>(before.Bytes.size()));
+    else DeleteSetting("CurveOptions");
+}
+
+// A pen no window sets (style 5, width 0 or 9) in the setting would go into every profile the
+// window saves, and no profile file with it can be opened again: such options give way to the
+// defaults.
+TEST_F(ProfileWindowTest, CurveOptionsWithAPenNoWindowSetsAreNotTaken) {
+    const RawValue before = RawRead("CurveOptions");
+    struct { u32 style, width; } pens[] = {{MaxPenStyle + 1, 1}, {0, 0}, {0, MaxPenWidth + 5}};
+    for (auto pen : pens) {
+        CurveOption planted[CurveCount];
+        SetDefaultCurveOptions(planted);
+        planted[3].PenStyle = pen.style;
+        planted[3].Width = pen.width;
+        ASSERT_TRUE(WriteSetting("CurveOptions", planted, sizeof planted));
+        CurveOption read[CurveCount];
+        EXPECT_EQ(ReadCurveOptions(read), 0u) << pen.style << " " << pen.width;
+        DestroyWindow(main_);
+        ASSERT_NO_FATAL_FAILURE(CreateMainProfileWindow());
+        for (u32 c = 0; c < CurveCount; ++c)
+            EXPECT_TRUE(state_->Curves[c].PenStyle <= MaxPenStyle && state_->Curves[c].Width >= MinPenWidth &&
+                        state_->Curves[c].Width <= MaxPenWidth)
+                << c;
+    }
+    // A pen at the edge of the range is one a window sets.
+    CurveOption edge[CurveCount];
+    SetDefaultCurveOptions(edge);
+    edge[3].PenStyle = MaxPenStyle;
+    edge[3].Width = MaxPenWidth;
+    ASSERT_TRUE(WriteSetting("CurveOptions", edge, sizeof edge));
+    CurveOption read[CurveCount];
+    EXPECT_EQ(ReadCurveOptions(read), 1u);
+    EXPECT_EQ(read[3].PenStyle, MaxPenStyle);
     if (before.Present) WriteSetting("CurveOptions", before.Bytes.data(), static_cast<DWORD>(before.Bytes.size()));
     else DeleteSetting("CurveOptions");
 }
