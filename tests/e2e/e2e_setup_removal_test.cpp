@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
+#include "link/io_codec.h"
 #include "tests/e2e/e2e_setup_support.h"
 #include "tests/tools/win/sim_control.h"
 #include "tests/tools/win/transcript.h"
@@ -123,6 +125,27 @@ TEST(SetupRemoval, ANewRemovalProcessIsTaughtSavedAndRunsAsTaught) {
         std::vector<std::string> lines = StepperLines(in);
         EXPECT_EQ(std::count(lines.begin(), lines.end(), "MOVR -0.250000"), 1) << ::testing::PrintToString(lines);
         EXPECT_NEAR(s.Counter(), t.Backstep - 0.25, 0.002);
+        // AV3 as written, in order with the lift: shut until the lift has been made, opened
+        // after it (the bypass delay), and shut again by the run's end.
+        BitPlace av3;
+        ASSERT_TRUE(DigitalOutputPlace(4, &av3));
+        std::string order;
+        int open = -1;
+        for (const TranscriptLine& l : in) {
+            unsigned b[3] = {};
+            if (l.Op == 11 && l.Meaning.find("MOVR -0.250000") != std::string::npos) {
+                order += "lift ";
+            } else if (l.Op == 7 && std::sscanf(l.Meaning.c_str(), "write digital outputs %x %x %x",
+                                                &b[0], &b[1], &b[2]) == 3) {
+                const int now = (b[av3.Byte] & av3.Mask) != 0;
+                if (now != open) order += now ? "AV3+ " : "AV3- ";
+                open = now;
+            }
+        }
+        const size_t lift = order.find("lift ");
+        ASSERT_NE(lift, std::string::npos) << order;
+        EXPECT_EQ(order.substr(lift), "lift AV3+ AV3- ") << order;
+        EXPECT_EQ(order.substr(0, lift).find("AV3+"), std::string::npos) << order;
     }
     ASSERT_TRUE(s.Push(SetupNext));
 
