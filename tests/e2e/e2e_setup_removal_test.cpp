@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
+#include "link/io_codec.h"
 #include "tests/e2e/e2e_setup_support.h"
 #include "tests/tools/win/sim_control.h"
 #include "tests/tools/win/transcript.h"
@@ -27,7 +29,35 @@ size_t SetPoints(const std::string& mark) {
     return n;
 }
 
-// Runs the page's profile from Start through its zones with Cycle Advance, to its end.
+// The lift's step up and every change of the air valve AV3, in the order written, e.g.
+// "AV3- lift AV3+ AV3- ".
+std::string LiftAndAirValve(const std::vector<TranscriptLine>& in) {
+    BitPlace av3;
+    if (!DigitalOutputPlace(4, &av3)) return "no place for AV3";
+    std::string order;
+    int open = -1;
+    for (const TranscriptLine& l : in) {
+        unsigned b[3] = {};
+        if (l.Op == 11 && l.Meaning.find("MOVR -0.250000") != std::string::npos) {
+            order += "lift ";
+        } else if (l.Op == 7 &&
+                   std::sscanf(l.Meaning.c_str(), "write digital outputs %x %x %x", &b[0], &b[1], &b[2]) == 3) {
+            const int now = (b[av3.Byte] & av3.Mask) != 0;
+            if (now != open) order += now ? "AV3+ " : "AV3- ";
+            open = now;
+        }
+    }
+    return order;
+}
+
+bool CoolingSince(const std::string& mark) {
+    for (const TranscriptLine& l : FramesOf(TranscriptSince(mark), "in"))
+        if (l.Op == 10 && l.Meaning == "set point: loop 3 -300.0") return true;
+    return false;
+}
+
+// Runs the page's profile from Start through its zones with Cycle Advance, to its end. Cooling
+// is left only once the lift has opened the air valve, which its bypass delay holds back.
 void RunProfileWithCycleAdvance(SetupScenario& s, const std::string& mark) {
     ASSERT_TRUE(s.WaitPage("Select Start to begin the profile."));
     SimCommand("mark " + mark);
@@ -38,6 +68,10 @@ void RunProfileWithCycleAdvance(SetupScenario& s, const std::string& mark) {
     for (int zone = 0; zone < 6 && s.PagePrompt() != "Select Start to begin the profile."; ++zone) {
         const size_t before = SetPoints(mark);
         ASSERT_TRUE(WaitUntil([&] { return SetPoints(mark) > 0 || s.PagePrompt() != "Profile is running.  Select Stop to abort."; }, 15000));
+        if (CoolingSince(mark)) {
+            auto order = [&] { return LiftAndAirValve(FramesOf(TranscriptSince(mark), "in")); };
+            ASSERT_TRUE(WaitUntil([&] { return order().find("lift AV3+") != std::string::npos; }, 15000)) << order();
+        }
         ASSERT_TRUE(s.Push(SetupCycleAdvance, 15000));
         WaitUntil([&] { return SetPoints(mark) > before || s.PagePrompt() == "Select Start to begin the profile."; }, 10000);
     }
@@ -123,6 +157,13 @@ TEST(SetupRemoval, ANewRemovalProcessIsTaughtSavedAndRunsAsTaught) {
         std::vector<std::string> lines = StepperLines(in);
         EXPECT_EQ(std::count(lines.begin(), lines.end(), "MOVR -0.250000"), 1) << ::testing::PrintToString(lines);
         EXPECT_NEAR(s.Counter(), t.Backstep - 0.25, 0.002);
+        // AV3 shut until the lift has been made, opened after it (the bypass delay), and shut
+        // again by the run's end.
+        const std::string order = LiftAndAirValve(in);
+        const size_t lift = order.find("lift ");
+        ASSERT_NE(lift, std::string::npos) << order;
+        EXPECT_EQ(order.substr(lift), "lift AV3+ AV3- ") << order;
+        EXPECT_EQ(order.substr(0, lift).find("AV3+"), std::string::npos) << order;
     }
     ASSERT_TRUE(s.Push(SetupNext));
 

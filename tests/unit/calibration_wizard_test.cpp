@@ -418,4 +418,69 @@ TEST(CalibrationWizard, HeadAlignmentReleasesThePartWithAPuff) {
     EXPECT_EQ(CalFinish, cal.Kind());
 }
 
+// The Optical procedure on to the next page of this kind: the camera pages' slide moved as
+// they ask, every other page left with Next. false when the page never comes.
+bool WalkTo(Calibration& cal, u32 kind) {
+    for (int i = 0; i < 20 && cal.Kind() != kind; ++i) {
+        const u32 k = cal.Kind();
+        const u32 slide = k == CalSetup || k == CameraOut ? 2 : k == CalCameraHome || k == CameraHome ? 0 : 9;
+        if (slide != 9 && CalWizardState.SlideState != slide) {
+            cal.host.Slide = slide;
+            CalWizardState.SlideState = slide;
+            cal.Event();
+        } else {
+            cal.Next();
+        }
+    }
+    return cal.Kind() == kind;
+}
+
+std::vector<std::string> Outputs(FakeCalHost& host) {
+    std::vector<std::string> out;
+    for (const std::string& line : host.Station())
+        if (line.rfind("out ", 0) == 0 || line.rfind("wait ", 0) == 0) out.push_back(line);
+    host.ClearLog();
+    return out;
+}
+
+typedef std::vector<std::string> Lines;
+
+// The Optical procedure's vacuum: the part is held on the placing tube (VP1, AV1), handed to
+// the pick-up tube (VP2, AV4) with a second to take hold, given back on Back, and dropped
+// with a puff (AV2, AV5) once its height is taught; Back to that page holds it again.
+TEST(CalibrationWizard, OpticalPlacePickUpAndComponentValves) {
+    Calibration cal(CalibrationOptical);
+    cal.host.Puff = 250;
+    ASSERT_TRUE(WalkTo(cal, CalCameraHome));
+    cal.host.ClearLog();
+    ASSERT_TRUE(WalkTo(cal, CalPlace));
+    EXPECT_EQ(Outputs(cal.host), (Lines{"out 0 on", "out 1 on"}));
+    cal.Next();
+    ASSERT_EQ(CalPickUp, cal.Kind());
+    EXPECT_EQ(Outputs(cal.host),
+              (Lines{"out 3 on", "out 5 off", "out 1 off", "out 0 off", "wait 1000", "out 3 on", "out 5 on"}));
+    cal.Back();
+    ASSERT_EQ(CalPlace, cal.Kind());
+    EXPECT_EQ(Outputs(cal.host), (Lines{"out 3 off", "out 5 off", "out 1 on", "out 0 on"}));
+    cal.Next();
+    ASSERT_EQ(CalPickUp, cal.Kind());
+    cal.host.ClearLog();
+
+    ASSERT_TRUE(WalkTo(cal, MoveComponent));
+    cal.host.ClearLog();
+    cal.host.Head = 2.5f;
+    cal.Next();
+    const Lines left = Outputs(cal.host);
+    const Lines drop = {"out 2 on", "out 6 on", "wait 250", "out 7 off", "out 0 on", "out 5 on", "out 1 off",
+                        "wait 500", "out 6 off", "out 2 off", "out 3 off"};
+    ASSERT_GE(left.size(), drop.size());
+    EXPECT_EQ(Lines(left.begin(), left.begin() + drop.size()), drop);
+    for (int i = 0; i < 4 && cal.Kind() != MoveComponent; ++i) cal.Back();
+    ASSERT_EQ(MoveComponent, cal.Kind());
+    const Lines back = Outputs(cal.host);
+    const Lines hold = {"out 3 on", "out 5 off", "out 0 off", "out 7 on"};
+    ASSERT_GE(back.size(), hold.size());
+    EXPECT_EQ(Lines(back.end() - hold.size(), back.end()), hold);
+}
+
 }  // namespace

@@ -488,6 +488,68 @@ TEST_F(ProfileRun, HeadCalibrationCorrectsFromTc3AfterTwoMinutes) {
     EXPECT_EQ(station.log.back(), "head 167.00 c0");
 }
 
+// In both calibration modes: the zone change sends the calibrated loop's set point as the
+// zone's learnt correction, its set point and the loop's present term, without the corrector,
+// and the other loop its plain set point through the corrector. Cooling has no target, so the
+// loop stays silent there however long Cooling lasts and however far TC3 is off.
+TEST_F(ProfileRun, CalibrationSetPointsAtTheZoneChangeAndNoneInCooling) {
+    struct Case {
+        u32 mode;
+        const char* soak[2];   // the set points sent as Soak begins
+    } cases[] = {
+        {1, {"preheat 317.00 c1", "head 210.00 c0"}},   // 7 + 200 + 3
+        {2, {"preheat 327.00 c0", "head 200.00 c1"}},   // 7 + 317 + 3
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        SetUp();
+        station.calMode = c.mode;
+        station.reflowCorr[1] = 7;
+        station.preheatCorr[1] = 7;
+        step.ZoneDurationMs[0] = 4400;
+        step.ZoneDurationMs[4] = 400000;
+        station.readings[6] = 300.0f;   // the head never cools to its target: Cooling runs on
+        Start();
+        Tick();
+        Tick();
+        ASSERT_EQ(ProfileRunState.CurrentZone, 0);
+        ProfileRunState.CalCorrection = 3.0f;
+        ProfileRunState.CalIntegral = 3.0f;
+        size_t before = station.log.size();
+        Tick();
+        ASSERT_EQ(ProfileRunState.CurrentZone, 1);
+        std::vector<std::string> sent;
+        for (const std::string& line : LogSince(before))
+            if (line.rfind("preheat ", 0) == 0 && line.find("blowers") == std::string::npos) sent.push_back(line);
+            else if (line.rfind("head ", 0) == 0) sent.push_back(line);
+        EXPECT_EQ(sent, (std::vector<std::string>{c.soak[0], c.soak[1]}));
+
+        station.runControl = 4;
+        Tick();
+        station.runControl = 4;
+        Tick();
+        station.runControl = 4;
+        Tick();
+        ASSERT_EQ(ProfileRunState.CurrentZone, 4);
+        station.readings[2] = 100.0f;   // TC3 far from any set point
+        before = station.log.size();
+        for (int i = 0; i < 100 && ProfileRunState.CurrentZone == 4; ++i) Tick();
+        ASSERT_EQ(ProfileRunState.CurrentZone, 4) << "Cooling ended before its loop could speak";
+        for (const std::string& line : LogSince(before))
+            EXPECT_TRUE(line == "read temperatures") << "in Cooling: " << line;
+    }
+}
+
+// The sample's columns: TC1 to TC5 in their own columns, as read.
+TEST_F(ProfileRun, SamplesKeepEachThermocoupleInItsColumn) {
+    for (int i = 0; i < 15; ++i) station.readings[i] = 100.0f + static_cast<f32>(i);
+    Start();
+    Tick();
+    const ProfileSample& row = ProfileRunState.MainSampleTable[0];
+    const f32 expected[5] = {100, 101, 102, 103, 104};   // readings 0-4: TC1 to TC5
+    for (int c = 2; c <= 6; ++c) EXPECT_EQ(row.Value[c], expected[c - 2]) << "column " << c;
+}
+
 // A TC3 reading that is no number (an open or unplugged thermocouple) leaves the loop as it
 // was: no set point is sent on that tick, and the loop goes on from where it stood.
 TEST_F(ProfileRun, CalibrationLoopSkipsATc3ReadingThatIsNoNumber) {

@@ -311,9 +311,18 @@ TEST_F(ProfileWindowTest, ClosingThePlaceholderOnlyStopsItsRepaint) {
     ASSERT_NE(banner, nullptr);
     ShowWindow(banner, SW_SHOW);
     UpdateWindow(banner);
+    // Its own timer asks for a repaint, so that a changed calibration type shows.
+    const UINT_PTR bannerTimer = 4;
+    RECT dirty;
+    ASSERT_FALSE(GetUpdateRect(banner, &dirty, FALSE));
+    EXPECT_EQ(SendMessageA(banner, WM_TIMER, bannerTimer, 0), 0);
+    EXPECT_TRUE(GetUpdateRect(banner, &dirty, FALSE));
+    ValidateRect(banner, nullptr);
+
+    // Closing leaves the window but takes its timer away: there is no timer left to kill.
     EXPECT_EQ(SendMessageA(banner, WM_CLOSE, 0, 0), 0);
     EXPECT_TRUE(IsWindow(banner));
-    EXPECT_EQ(SendMessageA(banner, WM_TIMER, 99, 0), 0);
+    EXPECT_FALSE(KillTimer(banner, bannerTimer)) << "the repaint timer still runs after WM_CLOSE";
     DestroyWindow(banner);
 }
 

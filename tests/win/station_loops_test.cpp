@@ -177,6 +177,74 @@ TEST_F(Loops, TheSendersNeverGiveAHeaterLessThanTheLeastAir) {
     ExpectNoBox();
 }
 
+// The head's blower level (analog 2) and the nitrogen valves (outputs 9-11) as the station has
+// them, e.g. "7F 00": the blower byte and the valve bits of output byte 1.
+std::string HeadAir() {
+    const std::string analog = SimCommand("get analog"), outputs = SimCommand("get outputs");
+    if (analog.size() < 11 || outputs.size() < 8) return "unread: " + analog + " / " + outputs;
+    char valves[8];
+    std::snprintf(valves, sizeof valves, "%02X", std::stoi(outputs.substr(6, 2), nullptr, 16) & 0x38);
+    return analog.substr(9, 2) + " " + valves;
+}
+
+// Each air flow of a zone: the record's level for the mains that input 6 reports, full air for
+// Fa, and nitrogen through its valves, or on a station without nitrogen the matching air level
+// and a hardware error.
+TEST_F(Loops, TheHeadsAirFollowsTheZoneTheMainsAndTheNitrogen) {
+    hw->SetTopAirflowLow(0.5f);       // 7F
+    hw->SetTopAirflowMedium(0.6f);    // 99
+    hw->SetTopAirflowHigh(0.7f);      // B2
+    hw->SetTopAirflowLowAlt(0.3f);    // 4C
+    hw->SetTopAirflowMediumAlt(0.4f); // 66
+    hw->SetTopAirflowHighAlt(0.9f);   // E5
+    const u32 nitrogen = AppSettings.Nitrogen;
+    struct Case {
+        u32 air, mains, nitrogen;
+        const char* expected;
+        int box;
+    } cases[] = {
+        {0, 0, 0, "7F 00", 0}, {1, 0, 0, "99 00", 0}, {2, 0, 0, "B2 00", 0},
+        {0, 1, 0, "4C 00", 0}, {1, 1, 0, "66 00", 0}, {2, 1, 0, "E5 00", 0},
+        {6, 0, 0, "FF 00", 0}, {6, 1, 0, "FF 00", 0},
+        {3, 0, 1, "00 08", 0}, {4, 0, 1, "00 18", 0}, {5, 0, 1, "00 38", 0},
+        {6, 0, 1, "FF 00", 0},   // full air shuts the nitrogen again
+        {3, 0, 0, "7F 00", 1}, {4, 1, 0, "66 00", 1}, {5, 0, 0, "B2 00", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "air " << c.air << " mains " << c.mains << " nitrogen " << c.nitrogen);
+        ClearRecordedBoxes();
+        ASSERT_TRUE(SimOk(SimCommand(std::string("input 6 ") + (c.mains ? "1" : "0"))));
+        AppSettings.Nitrogen = c.nitrogen;
+        ASSERT_EQ(1u, SetAirFlowLevel(0x100 | c.air));
+        EXPECT_EQ(HeadAir(), c.expected);
+        if (c.box)
+            ExpectOneBox("Tvk Hardware Error (16) - Please see the Troubleshooting Section of the Operator's Manual.");
+        else
+            ExpectNoBox();
+    }
+    AppSettings.Nitrogen = nitrogen;
+    SimCommand("input 6 auto");
+}
+
+// With both preheaters the small one takes the set point and the large one at most the
+// surroundings' set point.
+TEST_F(Loops, BothPreheatersLimitTheLargeOneToTheSurroundings) {
+    const u32 surround = AppSettings.PrehSurrSetPoint;
+    AppSettings.PrehSurrSetPoint = 150;
+    struct Case {
+        f32 setpoint;
+        const char* small;
+        const char* large;
+    } cases[] = {{300.0f, "4:sp=300.0", "2:sp=150.0"}, {120.0f, "4:sp=120.0", "2:sp=120.0"}};
+    for (const Case& c : cases) {
+        ASSERT_EQ(1u, SendPreheatSetpoint(c.setpoint, 0x300, 0));
+        const std::string loops = SimCommand("get loops");
+        EXPECT_NE(loops.find(c.small), std::string::npos) << loops;
+        EXPECT_NE(loops.find(c.large), std::string::npos) << loops;
+    }
+    AppSettings.PrehSurrSetPoint = surround;
+}
+
 // Loops 2, 4 and 3 in that order, the heaters off, then the blowers and nitrogen valves off.
 TEST_F(Loops, TheLoopDownloadSendsItsTuningInOrderThenSwitchesOff) {
     hw->SetBottomGain(0.5f);

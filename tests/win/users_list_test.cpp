@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -64,12 +65,17 @@ TEST_F(UsersTest, LoginsAreCheckedExactlyAndGiveTheirLevels) {
     EXPECT_FALSE(Contains(std::vector<u8>(stored, stored + size), Service3));
 }
 
-// Runs the installation tool with the text on its standard input; its exit code, or -1.
-DWORD RunServiceTool(const char* args, const char* input) {
+// One start of the installation tool with the text on its standard input: its exit code, or -1
+// (and a failure saying why) when it did not end; started is 0 when Wine could not start it.
+DWORD StartServiceTool(const char* args, const char* input, int* started) {
+    *started = 0;
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
     HANDLE read = nullptr, write = nullptr;
-    if (!CreatePipe(&read, &write, &inherit, 0))
+    if (!CreatePipe(&read, &write, &inherit, 0)) {
+        ADD_FAILURE() << "no pipe: " << GetLastError();
+        *started = 1;
         return DWORD(-1);
+    }
     SetHandleInformation(write, HANDLE_FLAG_INHERIT, 0);
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
@@ -79,21 +85,43 @@ DWORD RunServiceTool(const char* args, const char* input) {
     startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
     std::string command = "\"" + ProgramFile("..\\tvk-service-login.exe") + "\" " + args;
     PROCESS_INFORMATION process = {};
-    BOOL started = CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                  nullptr, &startup, &process);
+    *started = CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                              nullptr, &startup, &process) != 0;
+    DWORD startError = GetLastError();
     CloseHandle(read);
     DWORD written = 0;
-    WriteFile(write, input, DWORD(std::strlen(input)), &written, nullptr);
+    if (*started)
+        WriteFile(write, input, DWORD(std::strlen(input)), &written, nullptr);
     CloseHandle(write);
-    if (!started)
+    if (!*started) {
+        std::fprintf(stderr, "tvk-service-login %s did not start (error %lu)\n", args,
+                     static_cast<unsigned long>(startError));
         return DWORD(-1);
+    }
     DWORD code = DWORD(-1);
-    if (WaitForSingleObject(process.hProcess, 30000) == WAIT_OBJECT_0)
+    DWORD begun = GetTickCount();
+    DWORD waited = WaitForSingleObject(process.hProcess, 30000);
+    if (waited == WAIT_OBJECT_0) {
         GetExitCodeProcess(process.hProcess, &code);
-    else
+    } else {
+        ADD_FAILURE() << "tvk-service-login " << args << " did not end: wait " << waited
+                      << " after " << GetTickCount() - begun << " ms";
         TerminateProcess(process.hProcess, 1);
+    }
     CloseHandle(process.hProcess);
     CloseHandle(process.hThread);
+    return code;
+}
+
+// The tool's exit code. On a loaded machine Wine sometimes fails to bring a new process up at
+// all (CreateProcess fails before the tool ran a line), so such a start is tried once more; a
+// tool that runs and fails gives its own code and is not started again.
+DWORD RunServiceTool(const char* args, const char* input) {
+    int started = 0;
+    DWORD code = StartServiceTool(args, input, &started);
+    if (!started)
+        code = StartServiceTool(args, input, &started);
+    EXPECT_TRUE(started) << "tvk-service-login " << args << " could not be started twice";
     return code;
 }
 
