@@ -20,8 +20,8 @@ TEST_F(TemperatureCalibration, EachPreheatersZoneAdjustmentsAreStoredAndCorrectT
     // The simulator's board thermocouple settles at 0.8 of the preheater's rise over 24 C, and
     // this record does not shift it, so it reads 3 C high: the loop holds the preheater where
     // 24 + 0.8 x (set point - 24) + 3 is the zone's temperature, (T - 27) / 0.8 + 24 - T above
-    // the zone's T of 100, 150, 200 and 250 C.
-    const int learnt[4] = {15, 28, 40, 53};
+    // the zone's T of 100, 150, 200 and 250 C: 15.25, 27.75, 40.25 and 52.75, kept truncated.
+    const int learnt[4] = {15, 27, 40, 52};
     std::string expected = PrimedRecord();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.small ? "small preheater" : "large preheater");
@@ -47,10 +47,13 @@ TEST_F(TemperatureCalibration, EachPreheatersZoneAdjustmentsAreStoredAndCorrectT
         ASSERT_TRUE(cal_.Next(kStopped));
         ASSERT_TRUE(WaitUntil([&] { return HardwareRecord(&record, &detail) && record != expected; }, 20000))
             << detail;
+        std::printf("%s preheater calibration learnt", c.small ? "small" : "large");
         for (int zone = 0; zone < 4; ++zone) {
             int adjust = static_cast<signed char>(RecordByte(record, c.firstByte + zone));
+            std::printf(" %d", adjust);
             EXPECT_NEAR(adjust, learnt[zone], 2) << "zone " << zone << ": " << record;
         }
+        std::printf(" C (bytes %d to %d)\n", c.firstByte, c.firstByte + 3);
         std::string others = record, primed = expected;
         others.replace(c.firstByte * 3, 11, "");
         primed.replace(c.firstByte * 3, 11, "");
