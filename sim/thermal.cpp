@@ -91,12 +91,17 @@ void ThermalModel::Advance(double now, const ThermalDrive& d) {
     Heater(head, d.setPoint[3], d.mode[3], HeadFlow(d), d.limit[3], kHead, dt, Bypassed(d));
     Heater(large, d.setPoint[2], d.mode[2], BlowerAir(d, 3), d.limit[2], kPreheater, dt);
     Heater(small, d.setPoint[4], d.mode[4], BlowerAir(d, 4), d.limit[4], kPreheater, dt);
-    // TC1 at the head's nozzle, TC2 and TC4 over the preheaters, TC3 on the board below the
-    // head (so it reads lower than the head), TC5 on the underside of the board.
+    // TC1 at the head's nozzle, TC2 and TC4 over the preheaters, TC3 on the board between the
+    // head above and the preheaters below, TC5 on the underside of the board. TC3 takes most of
+    // either side's rise, so the head alone and a preheater alone can each bring it to a zone's
+    // temperature, and never more than the hotter side's: the board is heated by that air.
     double bottom = std::max(large, small);
     Approach(tc[0], head, dt, 3.0);
     Approach(tc[1], large, dt, 4.0);
-    Approach(tc[2], kAmbient + 0.85 * (head - kAmbient) + 0.1 * (bottom - kAmbient), dt, 8.0);
+    const double headRise = head - kAmbient, bottomRise = bottom - kAmbient;
+    const double boardRise =
+        std::min(std::max(headRise, bottomRise), kBoardFromHead * headRise + kBoardFromPreheater * bottomRise);
+    Approach(tc[2], kAmbient + boardRise, dt, 8.0);
     Approach(tc[3], small, dt, 4.0);
     Approach(tc[4], kAmbient + 0.6 * (bottom - kAmbient), dt, 10.0);
 }

@@ -43,6 +43,10 @@ public:
     static constexpr double kElementTrip = 200.0;    // degrees C above its air
     static constexpr double kElementReset = 50.0;
     static constexpr double kElementMax = 500.0;
+    // The shares of the head's and of the hotter preheater's rise over ambient that the board
+    // thermocouple TC3 takes.
+    static constexpr double kBoardFromHead = 0.85;
+    static constexpr double kBoardFromPreheater = 0.8;
     // An RTD input with no sensor on it: an open circuit drives its converter to full scale.
     static constexpr double kOpenRtd = 3276.7;
 

@@ -119,6 +119,45 @@ TEST_F(FlowCalibration, ReflowHeadLevelsAreSavedWhenTheHighPageIsLeft) {
     ExpectIdle();
 }
 
+TEST_F(FlowCalibration, APreheaterLevelIsSavedWhenItsFlowPageIsLeft) {
+    struct Case {
+        bool small;
+        int channel;   // the blower's analog output
+        int byte;      // its level in the record
+        int percent;
+    } cases[] = {{false, 3, 18, 55}, {true, 4, 6, 65}};
+    std::string expected = PrimedRecord();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.small ? "small preheater" : "large preheater");
+        ASSERT_TRUE(cal_.Choose(CalFlowPreheater)) << cal_.Prompt();
+        if (c.small) ASSERT_TRUE(cal_.Choose2ndRadio());
+        else ASSERT_TRUE(cal_.Checked(3033));
+        ASSERT_TRUE(cal_.Next("To start calibration procedure press Next."));
+        ASSERT_TRUE(cal_.Next(kFixturePreheater, 30000)) << cal_.Prompt();
+        ASSERT_TRUE(cal_.WaitPrompt(kPreheater));
+        ASSERT_TRUE(SimOk(SimCommand(std::string("mark flow ") + std::to_string(c.byte))));
+        ASSERT_TRUE(cal_.DragFlow(c.percent));
+        EXPECT_TRUE(WaitUntil(
+            [&] { return SomeWriteDrives(AnalogWritesSince("flow " + std::to_string(c.byte)), c.channel, c.percent); },
+            10000));
+        ASSERT_TRUE(cal_.Next(kPreheater));
+        ASSERT_TRUE(cal_.WaitPrompt(kFinish)) << cal_.Prompt();
+        std::vector<std::string> writes = AnalogWritesSince("flow " + std::to_string(c.byte));
+        ASSERT_FALSE(writes.empty());
+        EXPECT_EQ(Channel(writes.back(), c.channel), 0) << writes.back();
+        ASSERT_TRUE(cal_.Next(kFinish));
+        ASSERT_TRUE(cal_.WaitHomeScreen()) << DescribeBoxes(cal_.Program().Pid());
+        // Only the chosen preheater's level changes, in the registry and the controller alike.
+        char level[3];
+        std::snprintf(level, sizeof level, "%02X", c.percent);
+        expected.replace(c.byte * 3, 2, level);
+        std::string record, detail;
+        ASSERT_TRUE(HardwareRecord(&record, &detail)) << detail;
+        EXPECT_EQ(record, expected);
+        ExpectIdle();
+    }
+}
+
 TEST_F(FlowCalibration, APageLeftWithBackOrCancelledKeepsNothingAndItsBlowerStops) {
     const std::string before = PrimedRecord();
     ASSERT_TRUE(cal_.Choose(CalFlowPreheater)) << cal_.Prompt();

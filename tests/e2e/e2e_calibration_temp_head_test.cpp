@@ -53,9 +53,9 @@ TEST_F(TemperatureCalibration, ReflowHeadCorrectionsAreStoredAndCorrectTheNextRu
     ASSERT_TRUE(cal_.Next(kStopped));
     ASSERT_TRUE(WaitUntil([&] { return HardwareRecord(&record, &detail) && record != before; }, 20000)) << detail;
     EXPECT_NE(record.substr(12 * 3, 11), before.substr(12 * 3, 11)) << "the run learnt nothing: " << record;
-    // The simulator's board thermocouple reads 15 % of the head's rise over 24 C low (less a
-    // tenth of the preheater's), so each zone learns about that much at its set point; less the
-    // 3 C that TC3 reads high, since this record does not shift it.
+    // With the preheaters off, the simulator's board thermocouple reads 15 % of the head's rise
+    // over 24 C low, so each zone learns about that much at its set point; less the 3 C that TC3
+    // reads high, since this record does not shift it.
     const int board[4] = {22, 31, 39, 48};
     const int tc3High = 3;
     for (int zone = 0; zone < 4; ++zone)

@@ -589,6 +589,35 @@ TEST(SimThermal, HeatingRatesAndAWeakHeater) {
     }
 }
 
+// The board thermocouple TC3 between the head and the preheaters: most of either side's rise,
+// so a calibration of either heater alone can bring it to its zone targets, and never hotter
+// than the hotter side.
+TEST(SimThermal, TheBoardThermocoupleTakesEitherSidesRise) {
+    struct Case {
+        float head, large, small;   // set points (-300 off)
+        double board;               // where TC3 settles
+    } cases[] = {
+        {250, -300, -300, 24 + 0.85 * 226},
+        {-300, 200, -300, 24 + 0.8 * 176},
+        {-300, -300, 200, 24 + 0.8 * 176},
+        {-300, 100, 250, 24 + 0.8 * 226},   // the hotter preheater
+        {200, 200, -300, 200},              // both sides alike: no hotter than they are
+        {250, 40, -300, 24 + 0.85 * 226 + 0.8 * 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "head " << c.head << " large " << c.large << " small " << c.small);
+        SimRig rig;
+        SetPoint(rig, 3, c.head);
+        SetPoint(rig, 2, c.large);
+        SetPoint(rig, 4, c.small);
+        rig.Request(8, {0, 0, 255, 255, 255});
+        rig.Wait(400.0);
+        std::vector<double> v = Readings(rig);
+        EXPECT_NEAR(v[3], c.board, 1.0);
+        EXPECT_LE(v[3], std::max({v[7], v[6], v[11]}) + 0.1);
+    }
+}
+
 // Accelerated time: a station K times faster heats and cools in 1/K of the real time what a
 // real-time one does, while the stepper drive keeps real time.
 TEST(SimThermal, TimeScaleSpeedsUpOnlyTheThermalModel) {
