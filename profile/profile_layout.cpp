@@ -25,15 +25,20 @@ ProfileLayoutRects ComputeProfileLayout(PixelRect c, i32 cw, i32 ch, u32 curvesI
     return r;
 }
 
-TimeAxisSteps ComputeTimeAxisSteps(const ProfileZone* zones) {
+TimeAxisSteps ComputeTimeAxisSteps(const ProfileZone* zones, u32 lastSampleMs) {
     TimeAxisSteps s{100, 50, 10, 0};
     if (zones[3].EndMs / 1000 > 1000) {
         s.LabelStep *= 5;
         s.MidStep *= 5;
         s.MinorStep *= 5;
     }
-    s.AxisSeconds = static_cast<i32>(zones[4].EndMs / 1000 / static_cast<u32>(s.LabelStep)) * s.LabelStep + s.LabelStep;
+    const u32 endMs = lastSampleMs > zones[4].EndMs ? lastSampleMs : zones[4].EndMs;
+    s.AxisSeconds = static_cast<i32>(endMs / 1000 / static_cast<u32>(s.LabelStep)) * s.LabelStep + s.LabelStep;
     return s;
+}
+
+u32 StoredSamplesSpanMs(const ProfileSample* samples) {
+    return TickSpan(samples[0].TickMs, samples[LastStoredRow(samples)].TickMs);
 }
 
 f32 ComputeScale(i32 pixels, f32 units) {

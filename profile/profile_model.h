@@ -23,6 +23,11 @@ enum : u32 {
 // The setpoint that switches a heater loop off.
 constexpr f32 HeaterOffSetpoint = -300.0f;
 
+// A run samples once a tick. Two samples further apart than two ticks have a gap between them
+// (the tick was held, by a box shown inside it): nothing was measured there.
+constexpr u32 ProfileTickMs = 2200;
+constexpr u32 ProfileSampleGapMs = 2 * ProfileTickMs;
+
 // One zone of a profile window.
 struct ProfileZone {
     u32 StartMs;

@@ -58,6 +58,15 @@ TEST(ProfileLayout, TimeAxisStepsAndLength) {
         EXPECT_EQ(s.MidStep, c.label / 2) << c.reflowEndMs;
         EXPECT_EQ(s.AxisSeconds, c.axis) << c.coolingEndMs;
     }
+    // Samples that outlast the zones (a run held by a box) stretch the axis past their end;
+    // samples inside the zones leave it as the zones make it.
+    struct Span { u32 lastSampleMs; i32 axis; };
+    for (const Span& c : {Span{234000, 300}, Span{190000, 200}, Span{0, 200}, Span{1400000, 1500}}) {
+        ProfileZone zones[ProfileZoneCount] = {};
+        zones[3].EndMs = 150000;
+        zones[4].EndMs = 190000;
+        EXPECT_EQ(ComputeTimeAxisSteps(zones, c.lastSampleMs).AxisSeconds, c.axis) << c.lastSampleMs;
+    }
 }
 
 TEST(ProfileLayout, ScalesStayAboveZero) {
@@ -180,6 +189,34 @@ TEST(ProfileLayout, CurveWalkLiftsThePenAtAZoneBreak) {
     EXPECT_FLOAT_EQ(sink.points[4].value, 54.0f);
     EXPECT_TRUE(sink.points[5].line);
     EXPECT_EQ(sink.points[6].ms, 25000);
+}
+
+// A run whose tick was held by a box: no line over the time nothing was measured; the pen
+// goes down again at the first sample after it. A tick late by less than a tick is no gap.
+TEST(ProfileLayout, CurveWalkLiftsThePenOverAGapInTheSamples) {
+    ProfileZone zones[ProfileZoneCount];
+    ZonesOf({100, 100, 100, 100, 100, 5}, zones);
+    auto s = Table();
+    const u32 t0 = 5000;
+    const u32 times[] = {0, 2200, 4400, 6600 + 2100, 8800 + 2100, 8800 + 2100 + 34000, 8800 + 2100 + 36200};
+    for (u32 i = 0; i < 7; ++i) { s[i].TickMs = t0 + times[i]; s[i].Value[0] = 30.0f + i; }
+    RecordingSink sink;
+    WalkCurve(s.data(), zones, 0, -1, sink);
+    ASSERT_EQ(sink.points.size(), 9u);   // the first Move, the seven rows, the empty row's Move
+    for (size_t i = 1; i <= 7; ++i) {
+        EXPECT_EQ(sink.points[i].line, i != 6) << i;
+        EXPECT_EQ(sink.points[i].ms, static_cast<i32>(times[i - 1])) << i;
+    }
+    EXPECT_FLOAT_EQ(sink.points[6].value, 35.0f);
+    // The pasted curves' clocks have their gaps too.
+    auto u = Table();
+    for (u32 i = 0; i < 3; ++i) { u[i].UserTickMs[0] = 1 + (i == 2 ? 30000 : i * 2200); u[i].Value[7] = 10.0f; }
+    sink.points.clear();
+    WalkCurve(u.data(), zones, 7, 0, sink);
+    ASSERT_EQ(sink.points.size(), 5u);
+    EXPECT_TRUE(sink.points[2].line);
+    EXPECT_FALSE(sink.points[3].line);
+    EXPECT_EQ(sink.points[3].ms, 30000);
 }
 
 TEST(ProfileLayout, CurveWalkStaysInsideTheTableAndTheClosingZone) {
