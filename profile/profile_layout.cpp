@@ -203,15 +203,14 @@ void ApplyZoneTableEdits(ProfileZone* zones, const ZoneTableEdit* edits) {
             zones[z].StartMs = zones[z - 1].EndMs;
             zones[z].EndMs = zones[z].StartMs + duration;
         }
-        if (e.Seconds.Changed) {
-            double s = e.Seconds.Value;
-            u32 seconds = s < 5.0 ? 5 : s > 500.0 ? 500 : static_cast<u32>(s);
-            zones[z].EndMs = zones[z].StartMs + seconds * 1000;
-        }
-        if (e.Head.Changed) zones[z].HeadSetpoint = ClampSetpoint(static_cast<f32>(e.Head.Value), 400.0f);
-        if (z < 4 && e.Preheat.Changed)
-            zones[z].PreheatSetpoint = ClampSetpoint(static_cast<f32>(e.Preheat.Value), 350.0f);
         zones[z].ZoneMode = e.ZoneMode;
+        if (e.Finished) continue;
+        const double s = e.Seconds.Value;
+        const u32 seconds = s < 5.0 ? 5 : s > 500.0 ? 500 : static_cast<u32>(s);
+        zones[z].EndMs = zones[z].StartMs + seconds * 1000;
+        zones[z].HeadSetpoint = ClampSetpoint(static_cast<f32>(e.Head.Value), 400.0f);
+        const bool off = zones[z].PreheatSetpoint < 0.0f && !e.Preheat.Changed;
+        if (z < 4 && !off) zones[z].PreheatSetpoint = ClampSetpoint(static_cast<f32>(e.Preheat.Value), 350.0f);
     }
     zones[ClosingZone].StartMs = zones[4].EndMs;
     zones[ClosingZone].EndMs = zones[4].EndMs + closingLength;

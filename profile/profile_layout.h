@@ -178,8 +178,11 @@ struct ZoneTableField {
 struct ZoneTableEdit {
     ZoneTableField Seconds, Head, Preheat;   // Preheat unused for the Cooling zone
     u32 ZoneMode;
+    u32 Finished;   // a zone a running profile has left: its fields are disabled and it stays
 };
-// Zones 0-4 from the edits: durations 5-500 s, head 0-400, preheat 0-350, each zone starting
-// where the previous ends and the closing zone following Cooling with its length. A field left
-// as shown keeps its stored value (an "off" -300 stays -300, 317.6 stays 317.6).
+// Zones 0-4 from the edits, every field read as it stands, shown or typed: whole seconds
+// 5-500, head 0-400, preheat 0-350 (317.6 shown as 318 is stored as 318), each zone starting
+// where the previous ends and the closing zone following Cooling with its length. A preheat
+// that is off (negative, shown as -300) and left as shown stays off: stored as 0 it would
+// switch the loop on.
 void ApplyZoneTableEdits(ProfileZone* zones, const ZoneTableEdit* edits);

@@ -2,6 +2,7 @@
 // walk, cell and time texts, and the edits of the zone bars and of the zone-table dialog.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -366,19 +367,42 @@ TEST(ProfileLayout, ZoneTableEditsClampAndChain) {
     EXPECT_EQ(zones[3].ZoneMode, 0x103u);
 }
 
-TEST(ProfileLayout, ZoneTableOkWithoutChangesKeepsExactValues) {
+// OK without a change stores what the table shows: the shown whole numbers, clamped; only a
+// preheat that is off stays off. A zone a run has finished keeps everything.
+TEST(ProfileLayout, ZoneTableOkStoresWhatItShows) {
     ProfileZone zones[ProfileZoneCount];
-    ZonesOf({100, 100, 100, 100, 100, 5}, zones);
+    ZonesOf({100, 600, 100, 100, 100, 5}, zones);   // 600 s, as a profile file may hold
     zones[0].PreheatSetpoint = 317.6f;
     zones[2].PreheatSetpoint = HeaterOffSetpoint;
-    zones[1].EndMs += 400;   // 100.4 s, shown as 100
-    for (u32 z = 2; z < 6; ++z) { zones[z].StartMs += 400; zones[z].EndMs += 400; }
-    ProfileZone before[ProfileZoneCount];
-    std::memcpy(before, zones, sizeof before);
+    zones[3].EndMs += 400;   // 100.4 s, shown as 100
+    zones[4].StartMs += 400;
+    zones[4].EndMs += 400;
     ZoneTableEdit e[5] = {};
-    for (u32 z = 0; z < 5; ++z) e[z].ZoneMode = zones[z].ZoneMode;
+    for (u32 z = 0; z < 5; ++z) {
+        // The shown texts: "%3lu" of the whole seconds and "%3.0f" of the setpoints.
+        e[z].Seconds = {0, static_cast<double>((zones[z].EndMs - zones[z].StartMs) / 1000)};
+        e[z].Head = {0, std::round(zones[z].HeadSetpoint)};
+        e[z].Preheat = {0, std::round(zones[z].PreheatSetpoint)};
+        e[z].ZoneMode = zones[z].ZoneMode;
+    }
+    ProfileZone finished[ProfileZoneCount];
+    std::memcpy(finished, zones, sizeof finished);
     ApplyZoneTableEdits(zones, e);
-    EXPECT_EQ(std::memcmp(before, zones, sizeof before), 0);
+    EXPECT_FLOAT_EQ(zones[0].PreheatSetpoint, 318.0f);
+    EXPECT_EQ(zones[1].EndMs - zones[1].StartMs, 500000u);
+    EXPECT_FLOAT_EQ(zones[2].PreheatSetpoint, HeaterOffSetpoint);
+    EXPECT_EQ(zones[3].EndMs - zones[3].StartMs, 100000u);
+    EXPECT_EQ(zones[5].StartMs, zones[4].EndMs);
+    // A preheat that is off and typed over takes the number typed.
+    e[2].Preheat = {1, 120};
+    ApplyZoneTableEdits(zones, e);
+    EXPECT_FLOAT_EQ(zones[2].PreheatSetpoint, 120.0f);
+    // Finished zones keep their values; the zones after them still start where they end.
+    for (u32 z = 0; z < 2; ++z) e[z].Finished = 1;
+    ApplyZoneTableEdits(finished, e);
+    EXPECT_FLOAT_EQ(finished[0].PreheatSetpoint, 317.6f);
+    EXPECT_EQ(finished[1].EndMs - finished[1].StartMs, 600000u);
+    EXPECT_EQ(finished[2].StartMs, 700000u);
 }
 
 }  // namespace

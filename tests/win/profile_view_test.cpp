@@ -444,13 +444,28 @@ TEST_F(ProfileViewTest, DisplayModesCycleAndShow) {
     EXPECT_EQ(std::string(text).rfind("Started:  20", 0), 0u) << text;
 }
 
-TEST_F(ProfileViewTest, ProfileSettingsClampsAndKeepsUntouchedValues) {
+// OK stores what the table shows, clamped, also for fields left alone; a preheat that is off
+// stays off.
+TEST_F(ProfileViewTest, ProfileSettingsStoresWhatItShowsClamped) {
     state_->Zones[0].PreheatSetpoint = 317.6f;
     state_->Zones[3].PreheatSetpoint = HeaterOffSetpoint;
+    state_->Zones[4].EndMs = state_->Zones[4].StartMs + 600000;   // as a profile file may hold
+    state_->Zones[5].StartMs = state_->Zones[4].EndMs;
+    state_->Zones[5].EndMs = state_->Zones[5].StartMs + ClosingZoneMs;
+    std::string shown;
+    WithDialog(IDM_PROFILE_OPTIONS, [&](HWND d) {
+        char text[32];
+        GetDlgItemTextA(d, 1219, text, sizeof text);
+        shown = text;
+        PressButton(d, IDOK);
+    });
+    EXPECT_EQ(shown, "   318");
+    EXPECT_EQ(state_->Zones[0].PreheatSetpoint, 318.0f);
+    EXPECT_EQ(state_->Zones[3].PreheatSetpoint, HeaterOffSetpoint);
+    EXPECT_EQ(state_->Zones[4].EndMs - state_->Zones[4].StartMs, 500000u);
+    EXPECT_EQ(state_->Zones[5].StartMs, state_->Zones[4].EndMs);
     ProfileZone before[ProfileZoneCount];
     std::memcpy(before, state_->Zones, sizeof before);
-    WithDialog(IDM_PROFILE_OPTIONS, [](HWND d) { PressButton(d, IDOK); });
-    EXPECT_EQ(std::memcmp(before, state_->Zones, sizeof before), 0) << "OK without a change";
     WithDialog(IDM_PROFILE_OPTIONS, [](HWND d) {
         SetDlgItemTextA(d, 1268, "3");
         SetDlgItemTextA(d, 1269, "600");
