@@ -80,8 +80,3 @@ int LampPosition(f32 level);
 // A focus or zoom value as a position within [low, high], with the same care.
 int CameraPosition(f32 value, int low, int high);
 
-// What "Restore Defaults" sets before any step's settings were kept as the defaults: the
-// camera-settings step's own focus and zoom (lamps stay dark), so the camera is never sent a
-// position outside its range.
-constexpr int PanelDefaultFocus = 22528;
-constexpr int PanelDefaultZoom = 8192;

@@ -34,12 +34,13 @@ HWND PictureWindow() {
 
 using VisionPanel = VisionTest;
 
-// Runs first: nothing has been kept as the panel's defaults yet.
-TEST_F(VisionPanel, RestoreDefaultsBeforeAnyStepSendsTheCameraSettingsStepsFocusAndZoom) {
+// Runs first: nothing has been kept as the panel's defaults yet. Focus and zoom 0 lie outside
+// the camera's range: it gets the nearest it allows, the trackbars' minimum (4096 and 5120).
+TEST_F(VisionPanel, RestoreDefaultsBeforeAnyStepSendsTheLowestFocusAndZoom) {
     Press(IdRestoreDefaults);
-    EXPECT_EQ(CameraPackets(), (std::vector<std::string>{"81 01 04 48 05 08 00 00 FF", "81 01 04 47 02 00 00 00 FF"}));
-    EXPECT_EQ(Position(PanelFocus), 22528);
-    EXPECT_EQ(Position(PanelZoom), 8192);
+    EXPECT_EQ(CameraPackets(), (std::vector<std::string>{"81 01 04 48 01 00 00 00 FF", "81 01 04 47 01 04 00 00 FF"}));
+    EXPECT_EQ(Position(PanelFocus), 4096);
+    EXPECT_EQ(Position(PanelZoom), 5120);
     EXPECT_EQ(LampOutputs(), "00 00");
     ExpectNoBox();
 }
