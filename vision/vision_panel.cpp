@@ -197,7 +197,18 @@ void CopyImage() {
     TvWindowSet(VisionState.TvWindow, TvCopyPicture, &area);
 }
 
-void OnCommand(HWND panel, WPARAM wParam) {
+// A lamp whose blinking is switched off while it is in its dark phase takes its trackbar's
+// level again; it would stay dark while the trackbar shows it lit.
+void OnModulationBox(HWND box) {
+    const PanelControl which = Which(box);
+    if (which != PanelTopModulation && which != PanelBottomModulation) return;
+    if (Checked(which)) return;
+    const bool top = which == PanelTopModulation;
+    SetLampLevel(PanelLampLevel(top ? PanelTopLamp : PanelBottomLamp), top ? 1 : 0);
+}
+
+void OnCommand(HWND panel, WPARAM wParam, LPARAM lParam) {
+    if (HIWORD(wParam) == BN_CLICKED) OnModulationBox(reinterpret_cast<HWND>(lParam));
     switch (LOWORD(wParam)) {
     case IdRestoreDefaults:
         ApplySettings(panel, VisionState.PanelDefaults[DefaultTopLamp], VisionState.PanelDefaults[DefaultBottomLamp],
@@ -255,7 +266,7 @@ LRESULT CALLBACK VisionPanelProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
         if (wParam == kModulationTimer) OnModulationTick();
         return 0;
     case WM_HSCROLL: OnHScroll(hwnd, wParam, lParam); return 0;
-    case WM_COMMAND: OnCommand(hwnd, wParam); break;
+    case WM_COMMAND: OnCommand(hwnd, wParam, lParam); break;
     case MsgStoreVisionSettings: StoreSettings(reinterpret_cast<ProcessStep*>(lParam)); return 0;
     case MsgLoadVisionSettings: LoadSettings(hwnd, wParam, reinterpret_cast<const ProcessStep*>(lParam)); return 0;
     case MsgShowPanelControls: ShowControls(SW_SHOW); return 0;

@@ -285,6 +285,35 @@ TEST_F(VisionPanel, ModulationBlinksTheTwoLampsInOppositePhases) {
     MoveTrackbar(PanelModulationFrequency, 136);
 }
 
+// A box unchecked while its lamp is in the dark phase gives the lamp back its trackbar's level,
+// for each lamp; the blinking then stops.
+TEST_F(VisionPanel, UncheckingModulationInTheDarkPhaseLightsTheLampAgain) {
+    MoveTrackbar(PanelTopLamp, 255);
+    MoveTrackbar(PanelBottomLamp, 128);
+    MoveTrackbar(PanelModulationFrequency, 0);   // 500 ms
+    struct Case { PanelControl box; const char* dark; };
+    for (const Case& c : {Case{PanelTopModulation, "00 80"}, Case{PanelBottomModulation, "FF 00"}}) {
+        SendMessageA(Control(c.box), BM_CLICK, 0, 0);
+        ASSERT_EQ(SendMessageA(Control(c.box), BM_GETCHECK, 0, 0), BST_CHECKED);
+        ASSERT_TRUE(PumpUntil([&] { return LampOutputs() == c.dark; }, 5000)) << LampOutputs();
+        SendMessageA(Control(c.box), BM_CLICK, 0, 0);
+        ASSERT_EQ(SendMessageA(Control(c.box), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+        EXPECT_EQ(LampOutputs(), "FF 80") << "the lamp stays dark while its trackbar shows it lit";
+        // Two more ticks of the modulation timer leave it lit.
+        int flips = 0;
+        u32 phase = VisionState.ModulationPhase;
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                if (VisionState.ModulationPhase != phase) phase = VisionState.ModulationPhase, ++flips;
+                return flips >= 2;
+            },
+            5000));
+        EXPECT_EQ(LampOutputs(), "FF 80");
+    }
+    MoveTrackbar(PanelModulationFrequency, 136);
+    ExpectNoBox();
+}
+
 TEST_F(VisionPanel, TheWizardsHideAndShowAllEighteenControls) {
     SendMessageA(Panel(), MsgHidePanelControls, 0, 0);
     for (HWND c : VisionState.PanelControls) EXPECT_FALSE(IsWindowVisible(c));
