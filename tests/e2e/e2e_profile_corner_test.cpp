@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/e2e/e2e_program.h"
-#include "tests/e2e/setup_driver.h"
+#include "tests/e2e/screen_checks.h"
 
 namespace {
 
@@ -63,10 +63,6 @@ TEST(ProfileCorner, TheDataTableCornerIsPaintedAgainAfterTheMainWindowRepaints) 
     // Within the profile window's next repaints (every 2.2 s) the caption is back.
     EXPECT_TRUE(WaitUntil([&] { return DarkPixels(corner) >= shown - 5; }, 10000))
         << "the corner shows " << DarkPixels(corner) << " dark pixels, " << shown << " before";
-    char exe[MAX_PATH];
-    GetModuleFileNameA(nullptr, exe, sizeof exe);
-    std::string picture(exe);
-    picture = picture.substr(0, picture.find_last_of('\\') + 1) + "profile_corner.bmp";
-    EXPECT_TRUE(SaveWindowPicture(profile, picture)) << picture;
+    EXPECT_TRUE(KeepPicture(profile, "profile_corner.bmp"));
     program.Kill();
 }

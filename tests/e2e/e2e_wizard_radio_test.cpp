@@ -5,6 +5,7 @@
 
 #include "tests/e2e/e2e_setup_support.h"
 #include "tests/e2e/radio_click.h"
+#include "tests/e2e/screen_checks.h"
 
 namespace {
 
@@ -21,6 +22,7 @@ TEST(WizardRadios, AClickSelectsTheProcessSetupRadios) {
     ASSERT_TRUE(s.WaitPage("Choose the action you would like to perform."));
     HWND r1 = s.SetupControl(SetupRadio1), r2 = s.SetupControl(SetupRadio2), r3 = s.SetupControl(SetupRadio3);
     ClickEach({r3, r2}, {r1, r2, r3});
+    EXPECT_TRUE(KeepPicture(s.Setup(), "wizard_radio_first_page.bmp"));
     // Next builds what the click chose: a placement process (20 tabs; a removal has 13).
     ASSERT_TRUE(s.Push(SetupNext));
     ASSERT_TRUE(s.WaitPage(kProcessInfo, 1, 60000));
@@ -39,6 +41,7 @@ TEST(WizardRadios, AClickSelectsTheProcessSetupRadios) {
     // Pickup Method: the three methods, and the page keeps the one clicked last.
     ASSERT_TRUE(s.WaitPage(kPickupMethod, 3));
     ClickEach({r3, r2}, {r1, r2, r3});
+    EXPECT_TRUE(KeepPicture(s.Setup(), "wizard_radio_pickup_method.bmp"));
     ASSERT_TRUE(s.Push(SetupNext));
     ASSERT_TRUE(s.WaitPage("Pull out camera  and move back centering fixture to continue.", 4));
     ASSERT_TRUE(s.Push(SetupBack));

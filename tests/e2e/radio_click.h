@@ -39,7 +39,8 @@ inline void ClickEach(std::initializer_list<HWND> order, std::initializer_list<H
         ClickWithMouse(radio);
         EXPECT_TRUE(WaitUntil([&] { return IsChecked(radio); }, 5000)) << WindowText(radio) << " not selected";
         for (HWND other : group) {
-            if (other != radio) EXPECT_FALSE(IsChecked(other)) << WindowText(other) << " still selected";
+            if (other == radio) continue;
+            EXPECT_FALSE(IsChecked(other)) << WindowText(other) << " still selected";
         }
     }
 }

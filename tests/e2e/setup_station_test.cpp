@@ -3,6 +3,7 @@
 // controller's copy of the record and the loops afterwards; the calibration a page asks for.
 #include <gtest/gtest.h>
 
+#include "tests/e2e/screen_checks.h"
 #include "tests/e2e/setup_driver.h"
 #include "tests/tools/service_provision.h"
 #include "tests/tools/win/sim_control.h"
@@ -196,6 +197,7 @@ TEST_F(Station, CameraAndCalibrationPages) {
     ASSERT_NE(calibration, nullptr);
     ClickRadio(calibration, 1158);
     ASSERT_NE(ShowSheetPage(sheet, kTempCal), nullptr);
+    EXPECT_TRUE(KeepPicture(sheet, "setup_calibration_choice.bmp"));
     Close(sheet, PSBTN_OK);
     EXPECT_TRUE(WaitUntil([&] { return FindChildByText(main, "Static", "Optic Calibration") != nullptr; }, 10000))
         << "no calibration notice";

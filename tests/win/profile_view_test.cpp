@@ -457,6 +457,7 @@ TEST_F(ProfileViewTest, ProfileSettingsStoresWhatItShowsClamped) {
         char text[32];
         GetDlgItemTextA(d, 1219, text, sizeof text);
         shown = text;
+        SaveBmp(Capture(d), WinePath(TORVIK_PICTURE_DIR "/profile_settings.bmp"));
         PressButton(d, IDOK);
     });
     EXPECT_EQ(shown, "   318");
