@@ -140,7 +140,9 @@ void SlidePoll() {
     AppState.CameraSlideState = state;
     if (AppWindows.VisionWindowHandle) {
         if (state == 2 && prev != 2) ShowWindow(AppWindows.VisionWindowHandle, SW_SHOW);
-        else if (state != 2 && (prev == 2 || prev == 1)) ShowWindow(AppWindows.VisionWindowHandle, SW_HIDE);
+        // Only a state entered hides it: a slide that stays between its switches must not hide
+        // again, on every tick, a picture shown since (the Vision radio, a wizard page).
+        else if (state != 2 && state != prev && prev != 0) ShowWindow(AppWindows.VisionWindowHandle, SW_HIDE);
     }
     if (state != prev) {
         HWND wizard = ActiveWizardWindow();

@@ -10,3 +10,8 @@ int LoadText(UINT id, char* buffer, int size);
 
 // As LoadText, with the English text where the module does not carry the id.
 int LoadTextOr(UINT id, const char* english, char* buffer, int size);
+
+// The size a control's text takes in the control's font (the system font when it has none), as
+// the control draws it (an & marks a letter): on one line, or wrapped into lines of wrapWidth
+// pixels when that is above 0.
+SIZE ControlTextSize(HWND control, const char* text, int wrapWidth = 0);

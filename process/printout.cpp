@@ -15,7 +15,7 @@
 #include "process/process_files.h"
 
 PrintLayoutRecord PrintLayout;
-PrinterPageCallsRecord PrinterPageCalls = {StartPage, EndPage};
+PrinterPageCallsRecord PrinterPageCalls = {StartPage, EndPage, TextOutA};
 
 namespace {
 
@@ -68,10 +68,14 @@ void SetUpPage(HDC dc) {
 u32 PrintWrappedLine(const char* text, int indent) {
     HDC dc = PrintLayout.PrinterDc;
     bool failed = false;
-    if (PrintLayout.NewPagePending) {
+    // A page ended at the bottom edge opens again before the next segment is drawn, also
+    // in the middle of a wrapped line: text drawn between EndPage and StartPage is lost.
+    auto openPendingPage = [&] {
+        if (!PrintLayout.NewPagePending) return;
         PrintLayout.NewPagePending = 0;
         if (PrinterPageCalls.StartPage(dc) <= 0) failed = true;
-    }
+    };
+    openPendingPage();
     std::string line;
     size_t p = 0;
     if (!text[0]) {
@@ -85,9 +89,11 @@ u32 PrintWrappedLine(const char* text, int indent) {
     const int width = PrintLayout.RightEdge - PrintLayout.LeftEdge - indent * PrintLayout.IndentUnit;
     const int x = PrintLayout.LeftEdge + indent * PrintLayout.IndentUnit;
     while (!failed && p < line.size()) {
+        openPendingPage();
+        if (failed) break;
         size_t end = NextSegmentEnd(line, p, width, PrinterExtent, dc);
         const int length = static_cast<int>(end - p);
-        TextOutA(dc, x, PrintLayout.CurrentY, line.data() + p, length);
+        PrinterPageCalls.DrawSegment(dc, x, PrintLayout.CurrentY, line.data() + p, length);
         SIZE size = {};
         GetTextExtentPoint32A(dc, line.data() + p, length, &size);
         PrintLayout.CurrentY += size.cy;
@@ -176,12 +182,12 @@ u32 PrintProcessFile() {
         doc.lpszDocName = "Process Information";
         if (StartDoc(PrintDialog.hDC, &doc) <= 0) {
             error = FailureCode();
-        } else if (StartPage(PrintDialog.hDC) <= 0) {
+        } else if (PrinterPageCalls.StartPage(PrintDialog.hDC) <= 0) {
             error = FailureCode();
             AbortDoc(PrintDialog.hDC);
         } else {
             PrintProcessHeader(process->Header, process->StepTable);
-            if (!PrintLayout.NewPagePending) EndPage(PrintDialog.hDC);
+            if (!PrintLayout.NewPagePending) PrinterPageCalls.EndPage(PrintDialog.hDC);
             EndDoc(PrintDialog.hDC);
         }
         DeleteDC(PrintDialog.hDC);

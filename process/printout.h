@@ -19,10 +19,13 @@ struct PrintLayoutRecord {
 };
 extern PrintLayoutRecord PrintLayout;
 
-// The page calls the printout makes inside a job; tests put a failing printer in their place.
+// The page calls and the drawing the printout makes inside a job; tests put a failing printer
+// in their place, or watch that nothing is drawn outside a page (which some spoolers forgive
+// and a printer driver may drop).
 struct PrinterPageCallsRecord {
     int(WINAPI* StartPage)(HDC);
     int(WINAPI* EndPage)(HDC);
+    BOOL(WINAPI* DrawSegment)(HDC, int, int, LPCSTR, int);
 };
 extern PrinterPageCallsRecord PrinterPageCalls;
 

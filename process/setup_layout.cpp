@@ -26,6 +26,12 @@ SetupControl SetupControlParent(SetupControl control) {
 
 i32 SetupTabWidth(i32 clientRight) { return clientRight / 5 - 9; }
 
+SetupRect FitButtonToText(SetupRect r, i32 textWidth, i32 charWidth) {
+    const i32 needed = textWidth + 2 * charWidth;
+    if (needed < r.Width) r.Width = needed;
+    return r;
+}
+
 SetupRect SetupControlRect(SetupControl control, i32 R, i32 B, i32 charWidth, i32 charHeight) {
     const i32 W = 15 * charWidth;
     const i32 H = (7 * charHeight) / 4;
@@ -56,7 +62,9 @@ SetupRect SetupControlRect(SetupControl control, i32 R, i32 B, i32 charWidth, i3
     case C::NozzleEdit: return {5 + 5 * W, row(3), W, H};
     case C::Radio12: return {5, row(0), 3 * W, H};
     case C::Radio1: return {5, row(1), 3 * W, H};
-    case C::Radio2: return {5, row(2), T(310, W), H};
+    // As wide as the radios above and below it: a tenth of a column more lay over the Cup /
+    // Nozzle page's "Cup Part Number:", and every text this radio takes fits in three columns.
+    case C::Radio2: return {5, row(2), 3 * W, H};
     case C::Radio3: return {5, row(3), 3 * W, H};
     case C::Radio6: return {5 + 3 * W, row(1), 3 * W, H};
     case C::JogTrackbar: return {15 + 3 * W, row(2), W, T(80, H)};

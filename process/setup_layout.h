@@ -15,3 +15,7 @@ SetupRect SetupControlRect(SetupControl control, i32 clientRight, i32 clientBott
 SetupControl SetupControlParent(SetupControl control);
 // The fixed width of the step tabs.
 i32 SetupTabWidth(i32 clientRight);
+// A button no wider than its text needs (the text and a character's width each side): the Free
+// button's column reaches under the vacuum label and the "Use this step" box of the Nozzle
+// BackStep Height page, which would cover its text.
+SetupRect FitButtonToText(SetupRect r, i32 textWidth, i32 charWidth);

@@ -462,6 +462,10 @@ u32 CreateSetupWizardControls(HWND window) {
         Ctl(spec.Control) = CreateWizardControl(parent, spec.Class, spec.Style, spec.ExStyle, spec.Id, text, place,
                                                 spec.GuiFont, SubclassProcedure(spec.Sub));
         if (!Ctl(spec.Control)) return 0;
+        if (spec.Control == C::FreeButton) {
+            const SetupRect fit = FitButtonToText(r, ControlTextSize(Ctl(spec.Control), text).cx, cw);
+            MoveWindow(Ctl(spec.Control), fit.X, fit.Y, fit.Width, fit.Height, FALSE);
+        }
     }
     TabCtrl_SetItemSize(Ctl(C::StepTabs), SetupTabWidth(rc.right), AppWindows.GuiCharHeight + 6);
     for (C edit : {C::ChipEdit, C::ComponentEdit, C::CupEdit, C::NozzleEdit})

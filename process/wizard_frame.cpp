@@ -83,10 +83,9 @@ LRESULT NavigatingSubclass(WNDPROC self, HWND hwnd, UINT msg, WPARAM wParam, LPA
     if (msg == WM_SETFOCUS) AppWindows.FocusedControl = hwnd;
     LRESULT result = 0;
     if (HandOnKey(msg, wParam, arrows, &result)) return result;
-    if (msg == WM_GETDLGCODE) {
-        // The keys above must reach this procedure also inside a dialog-like parent.
-        return CallWindowProcA(PreviousOf(self), hwnd, msg, wParam, lParam) | DLGC_WANTALLKEYS;
-    }
+    // WM_GETDLGCODE goes on unchanged: an auto radio finds the radios it checks and clears by
+    // their exact dialog code, so one that answers more is neither checked by a click nor
+    // cleared by a click on another.
     return CallWindowProcA(PreviousOf(self), hwnd, msg, wParam, lParam);
 }
 

@@ -539,6 +539,7 @@ INT_PTR CALLBACK ProfileSettingsDlgProcImpl(HWND dlg, UINT msg, WPARAM wp, LPARA
                 edits[z].Head = ReadField(dlg, HeadFields[z], w->Shown[z][1]);
                 if (z < 4) edits[z].Preheat = ReadField(dlg, PreheatFields[z], w->Shown[z][2]);
                 edits[z].ZoneMode = w->Zones[z].ZoneMode;
+                edits[z].Finished = w->State->Running && static_cast<i32>(z) < ProfileRunState.CurrentZone;
             }
             ApplyZoneTableEdits(w->Zones, edits);
             ProfileWindowState* s = w->State;

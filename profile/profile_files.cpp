@@ -52,7 +52,7 @@ u32 ReadProfileFile(ProfileWindowState* state, char* fileTitle, u32 fileTitleSiz
     // from here on: measured against the empty window's short axis, the next layout would take
     // every placed marker for one beyond the end and park it there, and a rewrite of the file
     // would lose their times.
-    state->AxisSeconds = ComputeTimeAxisSteps(state->Zones).AxisSeconds;
+    state->AxisSeconds = ComputeTimeAxisSteps(state->Zones, StoredSamplesSpanMs(state->Samples)).AxisSeconds;
     lstrcpynA(state->Path, path, sizeof state->Path);
     return 1;
 }

@@ -25,15 +25,20 @@ ProfileLayoutRects ComputeProfileLayout(PixelRect c, i32 cw, i32 ch, u32 curvesI
     return r;
 }
 
-TimeAxisSteps ComputeTimeAxisSteps(const ProfileZone* zones) {
+TimeAxisSteps ComputeTimeAxisSteps(const ProfileZone* zones, u32 lastSampleMs) {
     TimeAxisSteps s{100, 50, 10, 0};
     if (zones[3].EndMs / 1000 > 1000) {
         s.LabelStep *= 5;
         s.MidStep *= 5;
         s.MinorStep *= 5;
     }
-    s.AxisSeconds = static_cast<i32>(zones[4].EndMs / 1000 / static_cast<u32>(s.LabelStep)) * s.LabelStep + s.LabelStep;
+    const u32 endMs = lastSampleMs > zones[4].EndMs ? lastSampleMs : zones[4].EndMs;
+    s.AxisSeconds = static_cast<i32>(endMs / 1000 / static_cast<u32>(s.LabelStep)) * s.LabelStep + s.LabelStep;
     return s;
+}
+
+u32 StoredSamplesSpanMs(const ProfileSample* samples) {
+    return TickSpan(samples[0].TickMs, samples[LastStoredRow(samples)].TickMs);
 }
 
 f32 ComputeScale(i32 pixels, f32 units) {
@@ -202,15 +207,14 @@ void ApplyZoneTableEdits(ProfileZone* zones, const ZoneTableEdit* edits) {
             zones[z].StartMs = zones[z - 1].EndMs;
             zones[z].EndMs = zones[z].StartMs + duration;
         }
-        if (e.Seconds.Changed) {
-            double s = e.Seconds.Value;
-            u32 seconds = s < 5.0 ? 5 : s > 500.0 ? 500 : static_cast<u32>(s);
-            zones[z].EndMs = zones[z].StartMs + seconds * 1000;
-        }
-        if (e.Head.Changed) zones[z].HeadSetpoint = ClampSetpoint(static_cast<f32>(e.Head.Value), MaxHeadSetpoint);
-        if (z < 4 && e.Preheat.Changed)
-            zones[z].PreheatSetpoint = ClampSetpoint(static_cast<f32>(e.Preheat.Value), MaxPreheatSetpoint);
         zones[z].ZoneMode = e.ZoneMode;
+        if (e.Finished) continue;
+        const double s = e.Seconds.Value;
+        const u32 seconds = s < 5.0 ? 5 : s > 500.0 ? 500 : static_cast<u32>(s);
+        zones[z].EndMs = zones[z].StartMs + seconds * 1000;
+        zones[z].HeadSetpoint = ClampSetpoint(static_cast<f32>(e.Head.Value), MaxHeadSetpoint);
+        const bool off = zones[z].PreheatSetpoint < 0.0f && !e.Preheat.Changed;
+        if (z < 4 && !off) zones[z].PreheatSetpoint = ClampSetpoint(static_cast<f32>(e.Preheat.Value), MaxPreheatSetpoint);
     }
     zones[ClosingZone].StartMs = zones[4].EndMs;
     zones[ClosingZone].EndMs = zones[4].EndMs + closingLength;

@@ -19,11 +19,14 @@ struct ProfileLayoutRects {
 };
 ProfileLayoutRects ComputeProfileLayout(PixelRect client, i32 charWidth, i32 charHeight, u32 curvesInUse);
 
-// Tick spacing and length of the time axis from the zone table.
+// Tick spacing and length of the time axis from the zone table; the axis also reaches past
+// lastSampleMs (the samples' span), so a run that outlasted its zones is shown to its end.
 struct TimeAxisSteps {
     i32 LabelStep, MidStep, MinorStep, AxisSeconds;
 };
-TimeAxisSteps ComputeTimeAxisSteps(const ProfileZone* zones);
+TimeAxisSteps ComputeTimeAxisSteps(const ProfileZone* zones, u32 lastSampleMs = 0);
+// The span from the first to the last stored sample, in ms.
+u32 StoredSamplesSpanMs(const ProfileSample* samples);
 
 // Pixels per unit of a scale. Kept above 0 whatever the window's size, since the drags divide
 // by it.
@@ -91,9 +94,10 @@ void ComputeMarkerGradientRecords(M* markers, u32 count, const ProfileSample* sa
 // Walks the points of curve k as the graph draws them: sink.Move(ms, value) lifts the pen,
 // sink.Line(ms, value) draws; ms is signed, from the curve's first point. userClock: -1 for a
 // measured curve (TickMs), else 0-2 (UserTickMs of User1-User3). The walk follows the zones,
-// lifting the pen at a zone break (an empty row) to the start of the next zone; it never goes
-// past the closing zone nor past the last row, and samples beyond the closing zone's end are
-// drawn on as part of it.
+// lifting the pen at a zone break (an empty row) to the start of the next zone, and over a gap
+// between two samples (more than ProfileSampleGapMs), where nothing was measured; it never
+// goes past the closing zone nor past the last row, and samples beyond the closing zone's end
+// are drawn on as part of it.
 template <class Sink>
 void WalkCurve(const ProfileSample* samples, const ProfileZone* zones, u32 k, i32 userClock, Sink& sink) {
     auto clock = [&](u32 i) { return userClock < 0 ? samples[i].TickMs : samples[i].UserTickMs[userClock]; };
@@ -103,7 +107,9 @@ void WalkCurve(const ProfileSample* samples, const ProfileZone* zones, u32 k, i3
     while (i < ProfileSampleRows && clock(i) != 0) {
         while (i < ProfileSampleRows && clock(i) != 0 &&
                (z == ClosingZone || clock(i) <= t0 + zones[z].EndMs)) {
-            sink.Line(static_cast<i32>(clock(i) - t0), samples[i].Value[k]);
+            const bool gap = i > 0 && clock(i - 1) != 0 && TickSpan(clock(i - 1), clock(i)) > ProfileSampleGapMs;
+            if (gap) sink.Move(static_cast<i32>(clock(i) - t0), samples[i].Value[k]);
+            else sink.Line(static_cast<i32>(clock(i) - t0), samples[i].Value[k]);
             ++i;
         }
         if (i >= ProfileSampleRows) break;
@@ -172,10 +178,13 @@ struct ZoneTableField {
 struct ZoneTableEdit {
     ZoneTableField Seconds, Head, Preheat;   // Preheat unused for the Cooling zone
     u32 ZoneMode;
+    u32 Finished;   // a zone a running profile has left: its fields are disabled and it stays
 };
-// Zones 0-4 from the edits: durations 5-500 s, head 0-400, preheat 0-350, each zone starting
-// where the previous ends and the closing zone following Cooling with its length. A field left
-// as shown keeps its stored value (an "off" -300 stays -300, 317.6 stays 317.6).
+// Zones 0-4 from the edits, every field read as it stands, shown or typed: whole seconds
+// 5-500, head 0-400, preheat 0-350 (317.6 shown as 318 is stored as 318), each zone starting
+// where the previous ends and the closing zone following Cooling with its length. A preheat
+// that is off (negative, shown as -300) and left as shown stays off: stored as 0 it would
+// switch the loop on.
 void ApplyZoneTableEdits(ProfileZone* zones, const ZoneTableEdit* edits);
 // The running zone z after a table edit, held to the zone bars' rule: never shorter than
 // minFromNow (its elapsed time + 5 s), at most 500 s; the later zones move with its end.

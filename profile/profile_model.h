@@ -31,6 +31,10 @@ constexpr f32 MaxLineTemperature = 400.0f;
 constexpr u32 MaxPenStyle = 4;
 constexpr u32 MinPenWidth = 1;
 constexpr u32 MaxPenWidth = 4;
+// A run samples once a tick. Two samples further apart than two ticks have a gap between them
+// (the tick was held, by a box shown inside it): nothing was measured there.
+constexpr u32 ProfileTickMs = 2200;
+constexpr u32 ProfileSampleGapMs = 2 * ProfileTickMs;
 
 // One zone of a profile window.
 struct ProfileZone {

@@ -362,4 +362,9 @@ void PaintProfileWindow(ProfileWindowState* state, HDC dc) {
     DrawGraph(state, dc);
     UpdateTimeDisplay(state);
     UpdateDataTableButton(state);
+    // The corner button is painted again with the window, last, as the lines and bars are
+    // first: the main window does not clip its children, so its repaint (after a file dialog,
+    // say) wipes the button's picture without the button knowing, and the table may have
+    // moved it while this paint's clipping still held its old place.
+    if (state->DataTableButton) RedrawWindow(state->DataTableButton, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
 }

@@ -60,7 +60,7 @@ u32 LayoutProfileWindow(ProfileWindowState* state) {
 
 u32 ComputeTimeAxis(ProfileWindowState* state) {
     if (state->DragWindow) return 0;
-    TimeAxisSteps s = ComputeTimeAxisSteps(state->Zones);
+    TimeAxisSteps s = ComputeTimeAxisSteps(state->Zones, StoredSamplesSpanMs(state->Samples));
     state->TimeLabelStep = s.LabelStep;
     state->TimeMidStep = s.MidStep;
     state->TimeMinorStep = s.MinorStep;

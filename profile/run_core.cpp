@@ -359,7 +359,10 @@ u32 TakeProfileSample(u32 row, u32 zoneMode) {
     f32 r[15];
     if (!Host->ReadReadings(r)) return 0;
     ProfileSample& s = S.MainSampleTable[row];
-    s.TickMs = S.SampleTick;
+    // The time of the reading, not of the tick's start: a box shown earlier in the tick (a
+    // wizard's answer to a zone change) holds the tick, and the row must not put what the
+    // station reads after it at the time before it.
+    s.TickMs = Host->TickCount();
     u32 preheater = ZonePreheater(zoneMode);
     if (preheater == PreheaterSmall || preheater == PreheaterBoth) s.Value[1] = r[10];
     else if (preheater == PreheaterLarge) s.Value[1] = r[5];

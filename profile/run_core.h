@@ -104,4 +104,3 @@ enum : i32 {
     PreheatCorrectionMax = 125,
 };
 constexpr f32 HeadFaultTemperature = 650.0f;
-constexpr u32 ProfileTickMs = 2200;

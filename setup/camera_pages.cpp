@@ -52,19 +52,37 @@ const CalibrationChoice kTempCalibrationChoices[] = {
 };
 
 template <size_t N>
-INT_PTR CalibrationChoiceProc(HWND page, UINT msg, LPARAM lParam, const CalibrationChoice (&choices)[N]) {
+bool IsChoiceRadio(int id, const CalibrationChoice (&choices)[N]) {
+    if (id == IDC_CAL_OFF) return true;
+    for (const CalibrationChoice& c : choices)
+        if (c.Radio == id) return true;
+    return false;
+}
+
+// Both pages offer a choice and the sheet applies them in page order: only the page the user
+// chose on last applies its radios, so opening the other page (its "Off" checked) does not
+// undo the choice. While no radio has been clicked, each page applies its own "Off".
+template <size_t N>
+INT_PTR CalibrationChoiceProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam,
+                              const CalibrationChoice (&choices)[N]) {
     switch (msg) {
     case WM_INITDIALOG:
         AppState.CalibrationType = 0;
         CheckRadio(page, IDC_CAL_OFF, true);
         for (const CalibrationChoice& c : choices) CheckRadio(page, c.Radio, false);
         return FALSE;
+    case WM_COMMAND:
+        if (HIWORD(wParam) == BN_CLICKED && IsChoiceRadio(LOWORD(wParam), choices))
+            SystemSetupFlags.CalibrationChoicePage = page;
+        break;
     case WM_NOTIFY:
         switch (reinterpret_cast<const NMHDR*>(lParam)->code) {
         case PSN_KILLACTIVE:
             AppState.CalibrationType = 0;
             return PageResult(page, FALSE);
         case PSN_APPLY:
+            if (SystemSetupFlags.CalibrationChoicePage && SystemSetupFlags.CalibrationChoicePage != page)
+                return PageResult(page, PSNRET_NOERROR);
             AppState.CalibrationType = 0;
             for (const CalibrationChoice& c : choices)
                 if (IsChecked(page, c.Radio)) AppState.CalibrationType = c.Type;
@@ -106,10 +124,10 @@ INT_PTR CALLBACK CameraPageProc(HWND page, UINT msg, WPARAM wParam, LPARAM lPara
     return FALSE;
 }
 
-INT_PTR CALLBACK CalibrationPageProc(HWND page, UINT msg, WPARAM, LPARAM lParam) {
-    return CalibrationChoiceProc(page, msg, lParam, kCalibrationChoices);
+INT_PTR CALLBACK CalibrationPageProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam) {
+    return CalibrationChoiceProc(page, msg, wParam, lParam, kCalibrationChoices);
 }
 
-INT_PTR CALLBACK TempCalibrationPageProc(HWND page, UINT msg, WPARAM, LPARAM lParam) {
-    return CalibrationChoiceProc(page, msg, lParam, kTempCalibrationChoices);
+INT_PTR CALLBACK TempCalibrationPageProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam) {
+    return CalibrationChoiceProc(page, msg, wParam, lParam, kTempCalibrationChoices);
 }

@@ -74,6 +74,7 @@ void RunSystemSetup() {
 
     SystemSetupFlags.HardwareSettingsChanged = 0;
     SystemSetupFlags.TestPageVisited = 0;
+    SystemSetupFlags.CalibrationChoicePage = nullptr;
     // A choice left from an earlier sheet must not start a calibration from this one.
     AppState.CalibrationType = 0;
     PropertySheetA(&header);

@@ -8,6 +8,7 @@ struct SystemSetupFlagsRecord {
     u32 HardwareSettingsChanged;  // a station parameter page applied
     u32 TestPageVisited;          // the Test page was created
     u32 TestPageOpen;             // the Test page exists now (from its creation to its safe-off)
+    HWND CalibrationChoicePage;   // the calibration page whose radios the user clicked last
 };
 extern SystemSetupFlagsRecord SystemSetupFlags;
 

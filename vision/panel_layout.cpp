@@ -54,6 +54,34 @@ PanelRect PanelInnerRect(PanelControl control, int w, int h, int c, int gw, int 
     }
 }
 
+PanelRect WidenToText(PanelRect r, int need, int limit, int* lines) {
+    *lines = 1;
+    if (need <= r.Width) return r;
+    const int room = limit - r.X;
+    r.Width = need <= room ? need : (room > r.Width ? room : r.Width);
+    if (need > r.Width) *lines = 2;
+    return r;
+}
+
+PanelRect CentreOnText(PanelRect r, int need, int w) {
+    if (need <= r.Width) return r;
+    r.Width = need < w ? need : w;
+    r.X = (w - r.Width) / 2;
+    return r;
+}
+
+int FitButtonPair(PanelRect* left, PanelRect* right, int needLeft, int needRight, int w) {
+    if (needLeft <= left->Width && needRight <= right->Width) return 1;
+    const int wl = needLeft > left->Width ? needLeft : left->Width;
+    const int wr = needRight > right->Width ? needRight : right->Width;
+    if (wl + wr > w) return 2;
+    left->X = (w - wl - wr) / 2;
+    left->Width = wl;
+    right->X = left->X + wl;
+    right->Width = wr;
+    return 1;
+}
+
 int LampPosition(f32 level) {
     if (!(level > 0.0f)) return 0;   // also a value that is no number
     if (level >= 1.0f) return LampRangeMax;

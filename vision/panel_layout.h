@@ -65,6 +65,17 @@ PanelRect PanelOuterRect(PanelControl control, int w, int h, int c);
 // kw x kh camera). Texts in a group box are placed in its client area.
 PanelRect PanelInnerRect(PanelControl control, int w, int h, int c, int gw, int gh, int kw, int kh);
 
+// The least room that shows a text the layout's rectangle clips in a narrow panel. A text that
+// needs need pixels in r may widen r to the right up to limit (r.X + width <= limit); *lines
+// becomes 2 when even that is too narrow and the text must wrap onto a second line, else 1.
+PanelRect WidenToText(PanelRect r, int need, int limit, int* lines);
+// The title: as wide as its text (never narrower than r), centred in a panel w wide.
+PanelRect CentreOnText(PanelRect r, int need, int w);
+// Two buttons side by side: each widened to its text while both fit in the panel, the pair then
+// centred; else both stay as they are and their texts take two lines (the result is the number
+// of lines).
+int FitButtonPair(PanelRect* left, PanelRect* right, int needLeft, int needRight, int w);
+
 // Trackbar ranges.
 constexpr int LampRangeMax = 255;
 constexpr int FocusRangeMin = 4096, FocusRangeMax = 49152;
@@ -80,8 +91,3 @@ int LampPosition(f32 level);
 // A focus or zoom value as a position within [low, high], with the same care.
 int CameraPosition(f32 value, int low, int high);
 
-// What "Restore Defaults" sets before any step's settings were kept as the defaults: the
-// camera-settings step's own focus and zoom (lamps stay dark), so the camera is never sent a
-// position outside its range.
-constexpr int PanelDefaultFocus = 22528;
-constexpr int PanelDefaultZoom = 8192;

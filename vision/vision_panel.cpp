@@ -81,6 +81,72 @@ void SetRange(PanelControl c, int low, int high, int page) {
     SendMessageA(Control(c), TBM_SETPOS, TRUE, low);
 }
 
+// Room a control keeps beside its text: a check box's mark, a push button's edges.
+constexpr int kCheckMarkRoom = 20;
+constexpr int kButtonEdges = 8;
+
+int TextNeed(PanelControl c, int room) {
+    char text[128] = "";
+    GetWindowTextA(Control(c), text, sizeof text);
+    return ControlTextSize(Control(c), text).cx + room;
+}
+
+PanelRect RectOf(PanelControl c) {
+    RECT r;
+    GetWindowRect(Control(c), &r);
+    MapWindowPoints(nullptr, GetParent(Control(c)), reinterpret_cast<POINT*>(&r), 2);
+    return {r.left, r.top, r.right - r.left, r.bottom - r.top};
+}
+
+void Place(PanelControl c, PanelRect r) { MoveWindow(Control(c), r.X, r.Y, r.Width, r.Height, FALSE); }
+
+void WrapOntoTwoLines(PanelControl c) {
+    SetWindowLongA(Control(c), GWL_STYLE, GetWindowLongA(Control(c), GWL_STYLE) | BS_MULTILINE);
+}
+
+// In a panel too narrow for the layout's rectangles (a 5:4 screen leaves it about 125 pixels)
+// the texts take the least room that shows them: wider where the panel has room, else on two
+// lines, with what lies below them moved down just enough.
+void FitPanelTexts(int w, int c, int gw) {
+    Place(PanelTitle, CentreOnText(RectOf(PanelTitle), TextNeed(PanelTitle, 2), w));
+
+    const PanelRect group = RectOf(PanelLightingGroup);
+    const int margin = gw / 16;
+    const PanelRect bottomBox = RectOf(PanelBottomModulation);
+    for (PanelControl box : {PanelTopModulation, PanelBottomModulation}) {
+        int lines = 1;
+        PanelRect r = WidenToText(RectOf(box), TextNeed(box, kCheckMarkRoom), group.X + gw - margin, &lines);
+        if (lines == 2) {
+            WrapOntoTwoLines(box);
+            // The upper box reaches into the lower one: its second line would be painted over.
+            if (box == PanelTopModulation && r.Y + r.Height > bottomBox.Y) r.Height = bottomBox.Y - r.Y;
+        }
+        Place(box, r);
+    }
+
+    int lines = 1;
+    PanelRect text = WidenToText(RectOf(PanelModulationText), TextNeed(PanelModulationText, 2), gw - margin, &lines);
+    if (lines == 2) {
+        text.Height = 2 * c;
+        PanelRect bar = RectOf(PanelModulationFrequency);
+        const int below = group.Y + text.Y + text.Height;
+        if (bar.Y < below) {
+            bar.Y = below;
+            Place(PanelModulationFrequency, bar);
+        }
+    }
+    Place(PanelModulationText, text);
+
+    PanelRect save = RectOf(PanelSaveImage), copy = RectOf(PanelCopyImage);
+    if (FitButtonPair(&save, &copy, TextNeed(PanelSaveImage, kButtonEdges), TextNeed(PanelCopyImage, kButtonEdges), w) ==
+        2) {
+        for (PanelControl b : {PanelSaveImage, PanelCopyImage}) WrapOntoTwoLines(b);
+        save.Height = copy.Height = 2 * c + kButtonEdges;
+    }
+    Place(PanelSaveImage, save);
+    Place(PanelCopyImage, copy);
+}
+
 // The title, the groups and the buttons first: the rest is placed within the groups' sizes.
 u32 CreateVisionPanelControls(HWND panel) {
     RECT rc;
@@ -113,6 +179,7 @@ u32 CreateVisionPanelControls(HWND panel) {
     }
     SetRange(PanelFocus, FocusRangeMin, FocusRangeMax, 32);
     SetRange(PanelZoom, ZoomRangeMin, ZoomRangeMax, 32);
+    FitPanelTexts(w, c, group.right);
     return 1;
 }
 
@@ -197,7 +264,18 @@ void CopyImage() {
     TvWindowSet(VisionState.TvWindow, TvCopyPicture, &area);
 }
 
-void OnCommand(HWND panel, WPARAM wParam) {
+// A lamp whose blinking is switched off while it is in its dark phase takes its trackbar's
+// level again; it would stay dark while the trackbar shows it lit.
+void OnModulationBox(HWND box) {
+    const PanelControl which = Which(box);
+    if (which != PanelTopModulation && which != PanelBottomModulation) return;
+    if (Checked(which)) return;
+    const bool top = which == PanelTopModulation;
+    SetLampLevel(PanelLampLevel(top ? PanelTopLamp : PanelBottomLamp), top ? 1 : 0);
+}
+
+void OnCommand(HWND panel, WPARAM wParam, LPARAM lParam) {
+    if (HIWORD(wParam) == BN_CLICKED) OnModulationBox(reinterpret_cast<HWND>(lParam));
     switch (LOWORD(wParam)) {
     case IdRestoreDefaults:
         ApplySettings(panel, VisionState.PanelDefaults[DefaultTopLamp], VisionState.PanelDefaults[DefaultBottomLamp],
@@ -255,7 +333,7 @@ LRESULT CALLBACK VisionPanelProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
         if (wParam == kModulationTimer) OnModulationTick();
         return 0;
     case WM_HSCROLL: OnHScroll(hwnd, wParam, lParam); return 0;
-    case WM_COMMAND: OnCommand(hwnd, wParam); break;
+    case WM_COMMAND: OnCommand(hwnd, wParam, lParam); break;
     case MsgStoreVisionSettings: StoreSettings(reinterpret_cast<ProcessStep*>(lParam)); return 0;
     case MsgLoadVisionSettings: LoadSettings(hwnd, wParam, reinterpret_cast<const ProcessStep*>(lParam)); return 0;
     case MsgShowPanelControls: ShowControls(SW_SHOW); return 0;

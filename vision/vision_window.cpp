@@ -10,8 +10,10 @@
 #include "platform/tvwnd.h"
 #include "vision/vision_panel.h"
 
-VisionStateRecord VisionState = {0, nullptr, {}, {0.0f, 0.0f, static_cast<f32>(PanelDefaultFocus),
-                                                  static_cast<f32>(PanelDefaultZoom)}, 0};
+// The defaults are 0 until a step's settings are kept as them: "Restore Defaults" then darkens
+// the lamps and sends the camera the focus and zoom nearest 0 that its range allows, the
+// trackbars' minimum (a 0 itself is outside it).
+VisionStateRecord VisionState = {0, nullptr, {}, {0.0f, 0.0f, 0.0f, 0.0f}, 0};
 
 namespace {
 

@@ -99,15 +99,6 @@ bool SetupScenario::Push(int id, DWORD timeoutMs) {
         WaitUntil([&] { return GetForegroundWindow() == Main(); }, 2000);
     }
     HWND control = SetupControl(id);
-    // A mouse click on an auto radio checks it and clears the others beside it before the
-    // page hears of it. BM_CLICK alone gives the radio the focus first, unchecked, which the
-    // page takes for a click on a radio that is not yet checked: check it as the mouse does.
-    if ((GetWindowLongA(control, GWL_STYLE) & BS_TYPEMASK) == BS_AUTORADIOBUTTON) {
-        for (HWND c = GetWindow(GetParent(control), GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
-            if (c != control && (GetWindowLongA(c, GWL_STYLE) & BS_TYPEMASK) == BS_AUTORADIOBUTTON)
-                SendMessageA(c, BM_SETCHECK, BST_UNCHECKED, 0);
-        SendMessageA(control, BM_SETCHECK, BST_CHECKED, 0);
-    }
     PostMessageA(control, BM_CLICK, 0, 0);
     return true;
 }

@@ -10,6 +10,7 @@
 #include "resources/app_ids.h"
 #include "tests/e2e/e2e_program.h"
 #include "tests/tools/win/sim_control.h"
+#include "tests/tools/win/transcript.h"
 #include "tests/win/vision_images.h"
 
 namespace {
@@ -40,6 +41,18 @@ HWND NameField(HWND dialog) {
     HWND name = combo ? FindWindowExA(combo, nullptr, "Edit", nullptr) : nullptr;
     if (!name) name = combo ? combo : FindControl(dialog, 0x480);
     return name;
+}
+
+// The transcript shows n whole polls of the slide (every 500 ms) since the mark: an input read
+// more than n periods after it.
+bool PollsSince(const std::string& mark, int n) {
+    double at = -1;
+    for (const TranscriptLine& l : ReadTranscript())
+        if (l.Event == "mark" && l.Text == mark) at = l.T;
+    if (at < 0) return false;
+    for (const TranscriptLine& l : FramesOf(TranscriptSince(mark), "out"))
+        if (l.Op == 6 && l.T > at + 0.5 * n + 0.1) return true;
+    return false;
 }
 
 bool StartToHomeScreen(TorvikProgram& program) {
@@ -121,6 +134,20 @@ TEST(Vision, TheSlideAndTheRadiosShowThePictureAndTheMenuCopiesAndSavesIt) {
     PostMessageA(profileRadio, BM_CLICK, 0, 0);
     ASSERT_TRUE(WaitUntil([&] { return !IsShown(vision); }, 5000)) << "the Profile radio did not hide it";
     EXPECT_TRUE(WaitUntil([&] { return Lamps() == "00 00"; }, 3000)) << Lamps();
+
+    // The slide stopped between its switches: leaving "out" hides the picture once; shown
+    // again with the radio, it stays through the polls that find the slide still moving.
+    ASSERT_TRUE(SimOk(SimCommand("slide out")));
+    ASSERT_TRUE(WaitUntil([&] { return IsShown(vision); }, 5000)) << "the slide did not show the vision window";
+    ASSERT_TRUE(SimOk(SimCommand("slide moving")));
+    ASSERT_TRUE(WaitUntil([&] { return !IsShown(vision); }, 5000)) << "the moving slide did not hide it";
+    PostMessageA(visionRadio, BM_CLICK, 0, 0);
+    ASSERT_TRUE(WaitUntil([&] { return IsShown(vision); }, 5000)) << "the Vision radio did not show it";
+    ASSERT_TRUE(SimOk(SimCommand("mark still moving")));
+    ASSERT_TRUE(WaitUntil([] { return PollsSince("still moving", 4); }, 15000)) << "the slide poll does not run";
+    EXPECT_TRUE(IsShown(vision)) << "the poll hid the picture while the slide stood still";
+    ASSERT_TRUE(SimOk(SimCommand("slide home")));
+    EXPECT_TRUE(WaitUntil([&] { return !IsShown(vision); }, 5000)) << "the slide home did not hide it";
 
     // Closing with the picture shown says nothing more.
     PostMessageA(visionRadio, BM_CLICK, 0, 0);

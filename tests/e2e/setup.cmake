@@ -1,6 +1,7 @@
 # System Setup scenarios: the real program in a virtual desktop (the sheet shows many boxes,
 # and its picture is taken), driven from outside, against the station simulator.
-add_library(setup_e2e_support STATIC ${E2E_DIR}/setup_driver.cpp ${CMAKE_SOURCE_DIR}/tests/tools/service_provision.cpp)
+add_library(setup_e2e_support STATIC ${E2E_DIR}/setup_driver.cpp ${E2E_DIR}/screen_checks.cpp
+            ${CMAKE_SOURCE_DIR}/tests/tools/service_provision.cpp)
 target_link_libraries(setup_e2e_support PUBLIC torvik_e2e_support torvik comctl32)
 
 function(setup_scenario name)

@@ -3,6 +3,7 @@
 // controller's copy of the record and the loops afterwards; the calibration a page asks for.
 #include <gtest/gtest.h>
 
+#include "tests/e2e/screen_checks.h"
 #include "tests/e2e/setup_driver.h"
 #include "tests/tools/service_provision.h"
 #include "tests/tools/win/sim_control.h"
@@ -14,6 +15,11 @@ namespace {
 enum { kSecurity = 0, kCalibration = 3, kAirflow = 5, kProfile = 6, kCamera = 7, kTc = 8, kTempCal = 9, kClosedLoop = 10 };
 
 std::string Label(HWND page, int id) { return WindowText(GetDlgItem(page, id)); }
+
+// A click on a page's radio, handled before the next page is shown.
+void ClickRadio(HWND page, int id) {
+    SendMessageTimeoutA(GetDlgItem(page, id), BM_CLICK, 0, 0, SMTO_NORMAL, 10000, nullptr);
+}
 
 class Station : public ::testing::Test {
 protected:
@@ -166,26 +172,56 @@ TEST_F(Station, CameraAndCalibrationPages) {
     EXPECT_EQ(Label(camera, 1161), "f4");
     ASSERT_TRUE(DragTrackbar(camera, 1159, 1));
     EXPECT_EQ(Label(camera, 1161), "f22");
-    SendMessageTimeoutA(GetDlgItem(camera, 1162), BM_CLICK, 0, 0, SMTO_NORMAL, 10000, nullptr);
+    ClickRadio(camera, 1162);
 
-    // "Optical" on one calibration page, "Off" left on the other, which applies after it.
+    // "Optical" on one calibration page, then "Off" clicked on the other: the last choice is
+    // no calibration.
     HWND calibration = ShowSheetPage(sheet, kCalibration);
     ASSERT_NE(calibration, nullptr);
     EXPECT_TRUE(IsButtonChecked(calibration, 1001));
-    SendMessageTimeoutA(GetDlgItem(calibration, 1158), BM_CLICK, 0, 0, SMTO_NORMAL, 10000, nullptr);
-    ASSERT_NE(ShowSheetPage(sheet, kTempCal), nullptr);
+    ClickRadio(calibration, 1158);
+    HWND temperature = ShowSheetPage(sheet, kTempCal);
+    ASSERT_NE(temperature, nullptr);
+    ClickRadio(temperature, 1001);
     Close(sheet, PSBTN_OK);
     EXPECT_EQ(SettingHex("WhiteBalance"), "01");
     EXPECT_EQ(SettingHex("Aperature"), "01");
     HWND main = program_.MainWindow();
     ASSERT_NE(main, nullptr);
     EXPECT_TRUE(IsShown(FindControl(main, 1000))) << "a calibration started";
+    EXPECT_EQ(FindChildByText(main, "Static", "Optic Calibration"), (HWND)nullptr);
 
-    // "Head Alignment" alone starts the calibration of type 9 once the sheet has closed.
+    // "Optical" chosen, the other page only opened (its "Off" checked, and it applies after
+    // the first): the choice is kept and the optical calibration starts; cancelled at once.
     sheet = Open();
     ASSERT_NE(sheet, nullptr);
     calibration = ShowSheetPage(sheet, kCalibration);
-    SendMessageTimeoutA(GetDlgItem(calibration, 1186), BM_CLICK, 0, 0, SMTO_NORMAL, 10000, nullptr);
+    ASSERT_NE(calibration, nullptr);
+    ClickRadio(calibration, 1158);
+    ASSERT_NE(ShowSheetPage(sheet, kTempCal), nullptr);
+    EXPECT_TRUE(KeepPicture(sheet, "setup_calibration_choice.bmp"));
+    Close(sheet, PSBTN_OK);
+    EXPECT_TRUE(WaitUntil([&] { return FindChildByText(main, "Static", "Optic Calibration") != nullptr; }, 10000))
+        << "no calibration notice";
+    HWND wizard = FindDescendant(main, "CalWindowClass");
+    ASSERT_TRUE(WaitUntil([&] { return IsShown(wizard) && IsWindowEnabled(FindControl(wizard, 3027)); }, 20000));
+    Click(wizard, 3027);
+    UiBox box;
+    ASSERT_TRUE(program_.WaitForBox("Cancel", "Are you sure you want to Cancel?", 10000, &box));
+    Click(box.Handle, IDYES);
+    ASSERT_TRUE(WaitUntil([&] { return !IsShown(wizard) && IsShown(FindControl(main, 1000)); }, 60000))
+        << DescribeBoxes(program_.Pid());
+
+    // A choice on the later page, then "Head Alignment" on the earlier one: the last choice
+    // starts, type 9, once the sheet has closed.
+    sheet = Open();
+    ASSERT_NE(sheet, nullptr);
+    temperature = ShowSheetPage(sheet, kTempCal);
+    ASSERT_NE(temperature, nullptr);
+    ClickRadio(temperature, 1157);
+    calibration = ShowSheetPage(sheet, kCalibration);
+    ASSERT_NE(calibration, nullptr);
+    ClickRadio(calibration, 1186);
     Close(sheet, PSBTN_OK);
     EXPECT_TRUE(WaitUntil([&] { return !IsShown(FindControl(main, 1000)); }, 5000));
     EXPECT_TRUE(FindChildByText(main, "Static", "Head alignment") != nullptr) << "no calibration notice";

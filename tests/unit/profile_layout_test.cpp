@@ -2,6 +2,7 @@
 // walk, cell and time texts, and the edits of the zone bars and of the zone-table dialog.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -57,6 +58,15 @@ TEST(ProfileLayout, TimeAxisStepsAndLength) {
         EXPECT_EQ(s.MinorStep, c.minor) << c.reflowEndMs;
         EXPECT_EQ(s.MidStep, c.label / 2) << c.reflowEndMs;
         EXPECT_EQ(s.AxisSeconds, c.axis) << c.coolingEndMs;
+    }
+    // Samples that outlast the zones (a run held by a box) stretch the axis past their end;
+    // samples inside the zones leave it as the zones make it.
+    struct Span { u32 lastSampleMs; i32 axis; };
+    for (const Span& c : {Span{234000, 300}, Span{190000, 200}, Span{0, 200}, Span{1400000, 1500}}) {
+        ProfileZone zones[ProfileZoneCount] = {};
+        zones[3].EndMs = 150000;
+        zones[4].EndMs = 190000;
+        EXPECT_EQ(ComputeTimeAxisSteps(zones, c.lastSampleMs).AxisSeconds, c.axis) << c.lastSampleMs;
     }
 }
 
@@ -180,6 +190,34 @@ TEST(ProfileLayout, CurveWalkLiftsThePenAtAZoneBreak) {
     EXPECT_FLOAT_EQ(sink.points[4].value, 54.0f);
     EXPECT_TRUE(sink.points[5].line);
     EXPECT_EQ(sink.points[6].ms, 25000);
+}
+
+// A run whose tick was held by a box: no line over the time nothing was measured; the pen
+// goes down again at the first sample after it. A tick late by less than a tick is no gap.
+TEST(ProfileLayout, CurveWalkLiftsThePenOverAGapInTheSamples) {
+    ProfileZone zones[ProfileZoneCount];
+    ZonesOf({100, 100, 100, 100, 100, 5}, zones);
+    auto s = Table();
+    const u32 t0 = 5000;
+    const u32 times[] = {0, 2200, 4400, 6600 + 2100, 8800 + 2100, 8800 + 2100 + 34000, 8800 + 2100 + 36200};
+    for (u32 i = 0; i < 7; ++i) { s[i].TickMs = t0 + times[i]; s[i].Value[0] = 30.0f + i; }
+    RecordingSink sink;
+    WalkCurve(s.data(), zones, 0, -1, sink);
+    ASSERT_EQ(sink.points.size(), 9u);   // the first Move, the seven rows, the empty row's Move
+    for (size_t i = 1; i <= 7; ++i) {
+        EXPECT_EQ(sink.points[i].line, i != 6) << i;
+        EXPECT_EQ(sink.points[i].ms, static_cast<i32>(times[i - 1])) << i;
+    }
+    EXPECT_FLOAT_EQ(sink.points[6].value, 35.0f);
+    // The pasted curves' clocks have their gaps too.
+    auto u = Table();
+    for (u32 i = 0; i < 3; ++i) { u[i].UserTickMs[0] = 1 + (i == 2 ? 30000 : i * 2200); u[i].Value[7] = 10.0f; }
+    sink.points.clear();
+    WalkCurve(u.data(), zones, 7, 0, sink);
+    ASSERT_EQ(sink.points.size(), 5u);
+    EXPECT_TRUE(sink.points[2].line);
+    EXPECT_FALSE(sink.points[3].line);
+    EXPECT_EQ(sink.points[3].ms, 30000);
 }
 
 TEST(ProfileLayout, CurveWalkStaysInsideTheTableAndTheClosingZone) {
@@ -347,19 +385,42 @@ TEST(ProfileLayout, ZoneTableEditsClampAndChain) {
     EXPECT_EQ(zones[3].ZoneMode, 0x103u);
 }
 
-TEST(ProfileLayout, ZoneTableOkWithoutChangesKeepsExactValues) {
+// OK without a change stores what the table shows: the shown whole numbers, clamped; only a
+// preheat that is off stays off. A zone a run has finished keeps everything.
+TEST(ProfileLayout, ZoneTableOkStoresWhatItShows) {
     ProfileZone zones[ProfileZoneCount];
-    ZonesOf({100, 100, 100, 100, 100, 5}, zones);
+    ZonesOf({100, 600, 100, 100, 100, 5}, zones);   // 600 s, as a profile file may hold
     zones[0].PreheatSetpoint = 317.6f;
     zones[2].PreheatSetpoint = HeaterOffSetpoint;
-    zones[1].EndMs += 400;   // 100.4 s, shown as 100
-    for (u32 z = 2; z < 6; ++z) { zones[z].StartMs += 400; zones[z].EndMs += 400; }
-    ProfileZone before[ProfileZoneCount];
-    std::memcpy(before, zones, sizeof before);
+    zones[3].EndMs += 400;   // 100.4 s, shown as 100
+    zones[4].StartMs += 400;
+    zones[4].EndMs += 400;
     ZoneTableEdit e[5] = {};
-    for (u32 z = 0; z < 5; ++z) e[z].ZoneMode = zones[z].ZoneMode;
+    for (u32 z = 0; z < 5; ++z) {
+        // The shown texts: "%3lu" of the whole seconds and "%3.0f" of the setpoints.
+        e[z].Seconds = {0, static_cast<double>((zones[z].EndMs - zones[z].StartMs) / 1000)};
+        e[z].Head = {0, std::round(zones[z].HeadSetpoint)};
+        e[z].Preheat = {0, std::round(zones[z].PreheatSetpoint)};
+        e[z].ZoneMode = zones[z].ZoneMode;
+    }
+    ProfileZone finished[ProfileZoneCount];
+    std::memcpy(finished, zones, sizeof finished);
     ApplyZoneTableEdits(zones, e);
-    EXPECT_EQ(std::memcmp(before, zones, sizeof before), 0);
+    EXPECT_FLOAT_EQ(zones[0].PreheatSetpoint, 318.0f);
+    EXPECT_EQ(zones[1].EndMs - zones[1].StartMs, 500000u);
+    EXPECT_FLOAT_EQ(zones[2].PreheatSetpoint, HeaterOffSetpoint);
+    EXPECT_EQ(zones[3].EndMs - zones[3].StartMs, 100000u);
+    EXPECT_EQ(zones[5].StartMs, zones[4].EndMs);
+    // A preheat that is off and typed over takes the number typed.
+    e[2].Preheat = {1, 120};
+    ApplyZoneTableEdits(zones, e);
+    EXPECT_FLOAT_EQ(zones[2].PreheatSetpoint, 120.0f);
+    // Finished zones keep their values; the zones after them still start where they end.
+    for (u32 z = 0; z < 2; ++z) e[z].Finished = 1;
+    ApplyZoneTableEdits(finished, e);
+    EXPECT_FLOAT_EQ(finished[0].PreheatSetpoint, 317.6f);
+    EXPECT_EQ(finished[1].EndMs - finished[1].StartMs, 600000u);
+    EXPECT_EQ(finished[2].StartMs, 700000u);
 }
 
 }  // namespace

@@ -42,6 +42,7 @@ public:
     std::string failCommand;   // a sender whose log line starts with this fails
     bool heatersOn = false, blowersOn = false;
     std::function<void()> onReport;
+    std::function<void(RunMessage)> onNotify;
     // Called before each temperature read, to let the test's physics move.
     std::function<void(FakeStation&)> physics;
 
@@ -93,7 +94,10 @@ public:
         log.push_back(Format("report %.0f %.0f", category, code));
         if (onReport) onReport();
     }
-    void SendToNotifyWindow(RunMessage m) override { log.push_back(std::string("notify ") + Name(m)); }
+    void SendToNotifyWindow(RunMessage m) override {
+        log.push_back(std::string("notify ") + Name(m));
+        if (onNotify) onNotify(m);
+    }
     void SendToProfileWindow(RunMessage m) override { log.push_back(std::string("profile ") + Name(m)); }
     u32 RunControl() override { return runControl; }
     void SetRunControl(u32 v) override { runControl = v; }
@@ -351,6 +355,27 @@ TEST_F(ProfileRun, ATickDuringABoxOfTheTickDoesNothing) {
     EXPECT_EQ(Tick(), 0u);
     EXPECT_EQ(reentered, 0u);
     EXPECT_EQ(Count("heaters off"), 1u);
+}
+
+// The wizard that hears of Cooling shows a box (a failed lift output, say) inside the tick, for
+// 34 s while the station heats on: the tick's sample is stamped when it is read, after the box,
+// not when the tick began.
+TEST_F(ProfileRun, ASampleTakenAfterABoxOfTheTickCarriesTheTimeOfItsReading) {
+    for (int z = 0; z < 5; ++z) step.ZoneDurationMs[z] = 4400;
+    Start();
+    while (ProfileRunState.CurrentZone != 3) Tick();
+    u32 tickStart = 0;
+    station.onNotify = [&](RunMessage m) {
+        if (m != RunMessage::Phase) return;
+        tickStart = station.now;
+        station.now += 34000;
+        station.readings[6] = 300.0f;
+    };
+    while (ProfileRunState.CurrentZone != 4) Tick();
+    ASSERT_NE(tickStart, 0u);
+    const ProfileSample& row = ProfileRunState.MainSampleTable[ProfileRunState.SampleIndex - 1];
+    EXPECT_EQ(row.TickMs, tickStart + 34000);
+    EXPECT_EQ(row.Value[0], 300.0f);
 }
 
 TEST_F(ProfileRun, TheSampleTableIsNeverOverrun) {

@@ -37,7 +37,7 @@ TEST(SetupLayout, ControlsOfA1000By300Window) {
         {C::PromptText, {5, 28, 990, 28}},
         {C::PcbEdit, {185, 112, 240, 28}},
         {C::SelectNextText, {970, 56, 360, 28}},
-        {C::Radio2, {5, 84, 372, 28}},
+        {C::Radio2, {5, 84, 360, 28}},   // three columns, clear of the column after them
         {C::JogTrackbar, {375, 84, 120, 22}},
         {C::ThresholdUpDown, {365, 84, 30, 28}},
         {C::DownButton, {65, 112, 60, 28}},
@@ -60,6 +60,18 @@ TEST(SetupLayout, ControlsOfA1000By300Window) {
     };
     ExpectRects(cases, std::size(cases), 1000, 300, 8, 16);
     EXPECT_EQ(SetupTabWidth(1000), 191);
+}
+
+TEST(SetupLayout, AButtonFittedToItsTextKeepsItsPlace) {
+    const SetupRect free = {647, 75, 120, 28};
+    struct Fit { i32 text; i32 width; } cases[] = {{22, 38}, {104, 120}, {200, 120}};
+    for (const Fit& f : cases) {
+        const SetupRect r = FitButtonToText(free, f.text, 8);
+        EXPECT_EQ(r.Width, f.width) << f.text;
+        EXPECT_EQ(r.X, free.X);
+        EXPECT_EQ(r.Y, free.Y);
+        EXPECT_EQ(r.Height, free.Height);
+    }
 }
 
 TEST(SetupLayout, WholeProductsOfFractionsAreNotLostToRounding) {

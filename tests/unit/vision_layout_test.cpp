@@ -84,4 +84,49 @@ TEST(VisionLayout, ValuesBecomePositionsWithinTheirRanges) {
     EXPECT_EQ(ModulationDefaultPeriodMs, 800u);
 }
 
+// A panel about 125 pixels wide (a 5:4 screen) clips the layout's texts: each takes the least
+// room that shows it, wider while there is room, else on two lines.
+TEST(VisionLayout, TextsTakeTheLeastRoomThatShowsThem) {
+    struct Case { PanelRect r; int need, limit; PanelRect expected; int lines; };
+    const Case cases[] = {
+        {{13, 200, 78, 39}, 60, 108, {13, 200, 78, 39}, 1},    // fits: unchanged
+        {{13, 200, 78, 39}, 90, 108, {13, 200, 90, 39}, 1},    // wider, up to its text
+        {{13, 200, 78, 39}, 120, 108, {13, 200, 95, 39}, 2},   // wider, up to the limit, and wrapped
+        {{13, 200, 78, 39}, 120, 80, {13, 200, 78, 39}, 2},    // a limit inside it never narrows it
+    };
+    for (const Case& c : cases) {
+        int lines = 0;
+        const PanelRect r = WidenToText(c.r, c.need, c.limit, &lines);
+        EXPECT_EQ(r.X, c.expected.X) << c.need;
+        EXPECT_EQ(r.Width, c.expected.Width) << c.need << " " << c.limit;
+        EXPECT_EQ(r.Y, c.expected.Y);
+        EXPECT_EQ(r.Height, c.expected.Height);
+        EXPECT_EQ(lines, c.lines) << c.need << " " << c.limit;
+    }
+    // The title, centred on its text; never beyond the panel.
+    PanelRect title = CentreOnText({15, 26, 93, 13}, 102, 124);
+    EXPECT_EQ(title.X, 11);
+    EXPECT_EQ(title.Width, 102);
+    title = CentreOnText({15, 26, 93, 13}, 140, 124);
+    EXPECT_EQ(title.X, 0);
+    EXPECT_EQ(title.Width, 124);
+    EXPECT_EQ(CentreOnText({25, 18, 150, 13}, 102, 200).X, 25);
+    // Save and Copy Image: side by side while both fit, centred; else two lines each.
+    PanelRect save = {15, 780, 46, 21}, copy = {61, 780, 46, 21};
+    EXPECT_EQ(FitButtonPair(&save, &copy, 56, 57, 124), 1);
+    EXPECT_EQ(save.X, 5);
+    EXPECT_EQ(save.Width, 56);
+    EXPECT_EQ(copy.X, 61);
+    EXPECT_EQ(copy.Width, 57);
+    save = {15, 780, 46, 21};
+    copy = {61, 780, 46, 21};
+    EXPECT_EQ(FitButtonPair(&save, &copy, 66, 67, 124), 2);
+    EXPECT_EQ(save.X, 15);
+    EXPECT_EQ(copy.Width, 46);
+    save = {25, 780, 75, 21};
+    copy = {100, 780, 75, 21};
+    EXPECT_EQ(FitButtonPair(&save, &copy, 66, 67, 200), 1);
+    EXPECT_EQ(save.X, 25);
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "process/printout.h"
+#include "process/process_file_format.h"
 #include "process/process_model.h"
 #include "tests/win/files_dialog_driver.h"
 #include "tests/win/link_fixture.h"
@@ -98,6 +99,58 @@ std::vector<std::string> PdfLines(const std::string& pdf, int page = 0) {
 
 std::string FixturePath() { return WindowsPath(TORVIK_FIXTURES_DIR "/process_v2.torvik"); }
 
+std::string UnixPath(const std::string& windows) {
+    std::string p = windows.substr(2);
+    for (char& c : p)
+        if (c == '\\') c = '/';
+    return p;
+}
+
+// The one PDF of the job, once CUPS-PDF has written all of it (it writes the file in steps:
+// it is whole once it ends with its end-of-file mark); empty when none comes.
+std::string WholePrintedFile() {
+    std::vector<std::string> pdfs;
+    if (!WaitUntil([&] { return !(pdfs = PrintedFiles()).empty(); }, 30000)) {
+        ADD_FAILURE() << "no PDF from the spooler";
+        return "";
+    }
+    if (pdfs.size() != 1u) {
+        ADD_FAILURE() << pdfs.size() << " PDFs from one job";
+        return "";
+    }
+    if (!WaitUntil(
+            [&] {
+                std::string bytes;
+                return TryReadWholeFile(pdfs[0], &bytes) && bytes.size() > 8 &&
+                       bytes.find("%%EOF", bytes.size() - 8) != std::string::npos;
+            },
+            30000)) {
+        ADD_FAILURE() << "the PDF is not complete";
+        return "";
+    }
+    return pdfs[0];
+}
+
+// The page count pdfinfo gives, -1 when it gives none.
+int PdfPageCount(const std::string& pdf) {
+    const std::string unixPdf = UnixPath(pdf);
+    RunHostProgram("/bin/sh -c \"pdfinfo '" + unixPdf + "' > '" + unixPdf + ".info'\"");
+    std::string info;
+    WaitUntil([&] { return TryReadWholeFile(pdf + ".info", &info) && info.find("Pages:") != std::string::npos; }, 10000);
+    size_t pages = info.find("Pages:");
+    if (pages == std::string::npos) ADD_FAILURE() << "pdfinfo: " << info;
+    return pages == std::string::npos ? -1 : atoi(info.c_str() + pages + 6);
+}
+
+std::vector<std::string> Words(const std::vector<std::string>& lines) {
+    std::vector<std::string> words;
+    for (const std::string& line : lines) {
+        std::istringstream in(line);
+        for (std::string w; in >> w;) words.push_back(w);
+    }
+    return words;
+}
+
 // Answers the open dialog with path and the print dialog with button (IDOK or IDCANCEL).
 struct DialogDriver {
     std::thread Thread;
@@ -161,19 +214,10 @@ TEST_F(Printout, AStoredProcessPrintsItsHeaderShownStepsAndZonesAndChangesNothin
     }
     EXPECT_EQ(result, 0u);
     EXPECT_EQ(caption, "Print");
-    std::vector<std::string> pdfs;
-    ASSERT_TRUE(WaitUntil([&] { return !(pdfs = PrintedFiles()).empty(); }, 30000)) << "no PDF from the spooler";
-    ASSERT_EQ(pdfs.size(), 1u);
-    // CUPS-PDF writes the file in steps: it is whole once it ends with its end-of-file mark.
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            std::string bytes;
-            return TryReadWholeFile(pdfs[0], &bytes) && bytes.size() > 8 && bytes.find("%%EOF", bytes.size() - 8) != std::string::npos;
-        },
-        30000))
-        << "the PDF is not complete";
+    const std::string pdf = WholePrintedFile();
+    ASSERT_FALSE(pdf.empty());
     std::vector<std::string> lines;
-    WaitUntil([&] { return !(lines = PdfLines(pdfs[0])).empty(); }, 10000);
+    WaitUntil([&] { return !(lines = PdfLines(pdf)).empty(); }, 10000);
     const std::vector<std::string> expected = {
         "Process File: Bga.torvik", "Process Type: Removal", "Vacuum Cup PN: CUP-15", "Nozzle PN: NZ-22",
         "Chip Package: BGA256", "Component Ref: U7", "PCB Desc: Controller board rev C",
@@ -189,21 +233,15 @@ TEST_F(Printout, AStoredProcessPrintsItsHeaderShownStepsAndZonesAndChangesNothin
 
     // The device's default font is large: the process fills one page and goes on at the top of
     // a second.
-    std::string unixPdf = pdfs[0].substr(2);
-    for (char& c : unixPdf)
-        if (c == '\\') c = '/';
+    std::string unixPdf = UnixPath(pdf);
     std::string pngBase = unixPdf + "-page";
     RunHostProgram("/usr/bin/pdftoppm -png -r 50 " + unixPdf + " " + pngBase);
-    EXPECT_TRUE(WaitUntil([&] { return GetFileAttributesA((pdfs[0] + "-page-1.png").c_str()) != INVALID_FILE_ATTRIBUTES; },
+    EXPECT_TRUE(WaitUntil([&] { return GetFileAttributesA((pdf + "-page-1.png").c_str()) != INVALID_FILE_ATTRIBUTES; },
                           10000));
-    EXPECT_TRUE(WaitUntil([&] { return GetFileAttributesA((pdfs[0] + "-page-2.png").c_str()) != INVALID_FILE_ATTRIBUTES; },
+    EXPECT_TRUE(WaitUntil([&] { return GetFileAttributesA((pdf + "-page-2.png").c_str()) != INVALID_FILE_ATTRIBUTES; },
                           10000));
-    RunHostProgram("/bin/sh -c \"pdfinfo '" + unixPdf + "' > '" + unixPdf + ".info'\"");
-    std::string info;
-    WaitUntil([&] { return TryReadWholeFile(pdfs[0] + ".info", &info) && info.find("Pages:") != std::string::npos; }, 10000);
-    size_t pages = info.find("Pages:");
-    EXPECT_EQ(pages == std::string::npos ? -1 : atoi(info.c_str() + pages + 6), 2) << info;
-    std::vector<std::string> second = PdfLines(pdfs[0], 2);
+    EXPECT_EQ(PdfPageCount(pdf), 2);
+    std::vector<std::string> second = PdfLines(pdf, 2);
     EXPECT_FALSE(second.empty());
     if (!second.empty()) {
         EXPECT_EQ(second.back(), "Step 3: Finished");
@@ -213,6 +251,104 @@ TEST_F(Printout, AStoredProcessPrintsItsHeaderShownStepsAndZonesAndChangesNothin
     EXPECT_EQ(AppSettings.PuffTime, 500u);
     EXPECT_EQ(AppSettings.PrehSurrSetPoint, 300u);
     EXPECT_EQ(AppState.PreheaterType.load(), 0u);
+    ExpectNoBox();
+}
+
+// The job's page calls and drawing as the printer driver gets them, passed on to it.
+struct PageWatch {
+    static bool PageOpen;
+    static int Opened, Closed;
+    static std::vector<std::string> OutsidePage;   // segments drawn with no page open
+    static int WINAPI Start(HDC dc) {
+        if (PageOpen) OutsidePage.push_back("StartPage on an open page");
+        PageOpen = true;
+        ++Opened;
+        return StartPage(dc);
+    }
+    static int WINAPI End(HDC dc) {
+        if (!PageOpen) OutsidePage.push_back("EndPage with no page open");
+        PageOpen = false;
+        ++Closed;
+        return EndPage(dc);
+    }
+    static BOOL WINAPI Draw(HDC dc, int x, int y, LPCSTR text, int length) {
+        if (!PageOpen) OutsidePage.push_back(std::string(text, length));
+        return TextOutA(dc, x, y, text, length);
+    }
+};
+bool PageWatch::PageOpen;
+int PageWatch::Opened, PageWatch::Closed;
+std::vector<std::string> PageWatch::OutsidePage;
+
+// Prompts that wrap to several lines each, so that page breaks fall inside a prompt: every
+// line of every prompt reaches paper, in order, and the last page is ended too.
+TEST_F(Printout, LinesThatWrapAcrossAPageBreakArePrintedWhole) {
+    auto process = std::make_unique<ProcessRecord>();
+    memset(process.get(), 0, sizeof *process);
+    process->Header.Type = ProcessRemoval;
+    process->Header.Version = ProcessFileVersion;
+    process->Header.VersionMinor = 1;
+    strcpy(process->Header.FileName, "Long.torvik");
+    std::vector<std::string> expected = {"Process", "File:", "Long.torvik", "Process", "Type:", "Removal",
+                                         "Vacuum", "Cup", "PN:", "Nozzle", "PN:", "Chip", "Package:",
+                                         "Component", "Ref:", "PCB", "Desc:"};
+    for (u32 i = 0; i < ProcessStepCount; ++i) {
+        ProcessStep& step = process->StepTable[i];
+        step.Kind = i + 1 == ProcessStepCount ? Finish : ProcessInformation;
+        step.Use = 1;
+        step.ShowPrompt = 1;
+        std::string prompt;
+        if (step.Kind == Finish) {
+            prompt = "Finished";
+        } else {
+            // 31 words of 7 characters: 247 of the field's 254.
+            for (int w = 1; w <= 31; ++w) {
+                char word[16];
+                snprintf(word, sizeof word, "s%02uw%02d", i + 1, w);
+                prompt += (w > 1 ? " " : "") + std::string(word);
+            }
+        }
+        strcpy(step.Prompt, prompt.c_str());
+        expected.push_back("Step");
+        expected.push_back(std::to_string(i + 1) + ":");
+        std::istringstream in(prompt);
+        for (std::string w; in >> w;) expected.push_back(w);
+    }
+    std::vector<u8> bytes(ProcessFileMaxSize);
+    size_t size = BuildProcessFile(*process, 500, 300, bytes.data());
+    const std::string path = HostScratchFolder("printout-long") + "\\Long.torvik";
+    ASSERT_TRUE(WriteWholeFile(path, bytes.data(), size));
+
+    PrinterPageCallsRecord saved = PrinterPageCalls;
+    PrinterPageCalls = {PageWatch::Start, PageWatch::End, PageWatch::Draw};
+    {
+        DialogDriver driver(path, IDOK);
+        EXPECT_EQ(PrintPumping(), 0u);
+    }
+    PrinterPageCalls = saved;
+    // Every segment on an open page, and every page ended (the spooler here forgives both,
+    // a printer need not).
+    EXPECT_EQ(PageWatch::OutsidePage, std::vector<std::string>{});
+    EXPECT_FALSE(PageWatch::PageOpen) << "the last page was not ended";
+    const std::string pdf = WholePrintedFile();
+    ASSERT_FALSE(pdf.empty());
+    const int pages = PdfPageCount(pdf);
+    EXPECT_EQ(PageWatch::Opened, pages);
+    EXPECT_EQ(PageWatch::Closed, pages);
+    ASSERT_GE(pages, 3);
+    std::vector<std::string> all;
+    int splitBreaks = 0;
+    for (int page = 1; page <= pages; ++page) {
+        std::vector<std::string> lines = PdfLines(pdf, page);
+        ASSERT_FALSE(lines.empty()) << "page " << page << " is empty";
+        // A page that starts inside a prompt: the line before it wrapped across the break.
+        if (page > 1 && lines[0].rfind("Step ", 0) != 0) ++splitBreaks;
+        all.insert(all.end(), lines.begin(), lines.end());
+    }
+    EXPECT_GE(splitBreaks, 1) << "no page break fell inside a wrapped prompt";
+    EXPECT_EQ(Words(all), expected);
+    // Each prompt wraps: its continuation lines are lines of their own.
+    EXPECT_GT(all.size(), 7u + 3u * (ProcessStepCount - 1));
     ExpectNoBox();
 }
 

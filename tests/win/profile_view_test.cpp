@@ -241,6 +241,46 @@ TEST_F(ProfileViewTest, PictureOfTheDefaultZonesWithACurve) {
     EXPECT_EQ(state_->ElapsedMs, 198000);
 }
 
+// A run whose tick a box held for 34 s, 100 s into zones that end at 190 s: the station heated
+// on at 1 C a second, the samples stop and go on 34 s later. The gap is drawn as no line, and
+// the run, 234 s long, is drawn to its end on an axis that reaches past it.
+TEST_F(ProfileViewTest, PictureOfARunWithAGapThatOutlastsItsZones) {
+    const u32 seconds[5] = {40, 40, 40, 40, 30};
+    u32 start = 0;
+    for (u32 z = 0; z < 5; ++z) {
+        state_->Zones[z].StartMs = start;
+        state_->Zones[z].EndMs = start += seconds[z] * 1000;
+    }
+    state_->Zones[5].StartMs = start;
+    state_->Zones[5].EndMs = start + ClosingZoneMs;
+    ProfileSample* rows = state_->Samples;
+    u32 i = 0;
+    for (u32 t = 0; t <= 234000 && i < ProfileSampleRows; t += 2200) {
+        if (t > 100000 && t < 134000) continue;   // the box
+        rows[i].TickMs = 100000 + t;
+        rows[i].Value[0] = 25.0f + t / 1000.0f;
+        rows[i].Value[1] = 25.0f;
+        ++i;
+    }
+    LayoutProfileWindow(state_);
+    Picture p = Capture(main_);
+    SaveBmp(p, WinePath(TORVIK_PICTURE_DIR "/profile_view_gap.bmp"));
+
+    EXPECT_EQ(state_->AxisSeconds, 300) << "the axis ends before the run";
+    const COLORREF blue = RGB(0, 0, 255);
+    // Before, after and at the end of the run the curve is where the samples put it ...
+    EXPECT_TRUE(p.Has(blue, X(90000) - 2, Y(115) - 2, X(90000) + 3, Y(115) + 3));
+    EXPECT_TRUE(p.Has(blue, X(150000) - 2, Y(175) - 2, X(150000) + 3, Y(175) + 3));
+    const u32 last = rows[i - 1].TickMs - rows[0].TickMs;
+    EXPECT_TRUE(p.Has(blue, X(last) - 3, Y(25.0f + last / 1000.0f) - 2, X(last) + 1, Y(25.0f + last / 1000.0f) + 3))
+        << "the end of the run is not drawn";
+    // ... and over the gap there is nothing: neither the straight line from before to after,
+    // nor a flat line at either level.
+    for (u32 t = 105000; t <= 129000; t += 4000) {
+        EXPECT_FALSE(p.Has(blue, X(t) - 1, state_->GraphRect.top, X(t) + 2, state_->GraphRect.bottom)) << t;
+    }
+}
+
 TEST_F(ProfileViewTest, ZoneBarDragsChangeSetpointAndDuration) {
     HWND head1 = state_->HeadBars[1];
     RECT r;
@@ -405,13 +445,29 @@ TEST_F(ProfileViewTest, DisplayModesCycleAndShow) {
     EXPECT_EQ(std::string(text).rfind("Started:  20", 0), 0u) << text;
 }
 
-TEST_F(ProfileViewTest, ProfileSettingsClampsAndKeepsUntouchedValues) {
+// OK stores what the table shows, clamped, also for fields left alone; a preheat that is off
+// stays off.
+TEST_F(ProfileViewTest, ProfileSettingsStoresWhatItShowsClamped) {
     state_->Zones[0].PreheatSetpoint = 317.6f;
     state_->Zones[3].PreheatSetpoint = HeaterOffSetpoint;
+    state_->Zones[4].EndMs = state_->Zones[4].StartMs + 600000;   // as a profile file may hold
+    state_->Zones[5].StartMs = state_->Zones[4].EndMs;
+    state_->Zones[5].EndMs = state_->Zones[5].StartMs + ClosingZoneMs;
+    std::string shown;
+    WithDialog(IDM_PROFILE_OPTIONS, [&](HWND d) {
+        char text[32];
+        GetDlgItemTextA(d, 1219, text, sizeof text);
+        shown = text;
+        SaveBmp(Capture(d), WinePath(TORVIK_PICTURE_DIR "/profile_settings.bmp"));
+        PressButton(d, IDOK);
+    });
+    EXPECT_EQ(shown, "   318");
+    EXPECT_EQ(state_->Zones[0].PreheatSetpoint, 318.0f);
+    EXPECT_EQ(state_->Zones[3].PreheatSetpoint, HeaterOffSetpoint);
+    EXPECT_EQ(state_->Zones[4].EndMs - state_->Zones[4].StartMs, 500000u);
+    EXPECT_EQ(state_->Zones[5].StartMs, state_->Zones[4].EndMs);
     ProfileZone before[ProfileZoneCount];
     std::memcpy(before, state_->Zones, sizeof before);
-    WithDialog(IDM_PROFILE_OPTIONS, [](HWND d) { PressButton(d, IDOK); });
-    EXPECT_EQ(std::memcmp(before, state_->Zones, sizeof before), 0) << "OK without a change";
     WithDialog(IDM_PROFILE_OPTIONS, [](HWND d) {
         SetDlgItemTextA(d, 1268, "3");
         SetDlgItemTextA(d, 1269, "600");

@@ -34,12 +34,13 @@ HWND PictureWindow() {
 
 using VisionPanel = VisionTest;
 
-// Runs first: nothing has been kept as the panel's defaults yet.
-TEST_F(VisionPanel, RestoreDefaultsBeforeAnyStepSendsTheCameraSettingsStepsFocusAndZoom) {
+// Runs first: nothing has been kept as the panel's defaults yet. Focus and zoom 0 lie outside
+// the camera's range: it gets the nearest it allows, the trackbars' minimum (4096 and 5120).
+TEST_F(VisionPanel, RestoreDefaultsBeforeAnyStepSendsTheLowestFocusAndZoom) {
     Press(IdRestoreDefaults);
-    EXPECT_EQ(CameraPackets(), (std::vector<std::string>{"81 01 04 48 05 08 00 00 FF", "81 01 04 47 02 00 00 00 FF"}));
-    EXPECT_EQ(Position(PanelFocus), 22528);
-    EXPECT_EQ(Position(PanelZoom), 8192);
+    EXPECT_EQ(CameraPackets(), (std::vector<std::string>{"81 01 04 48 01 00 00 00 FF", "81 01 04 47 01 04 00 00 FF"}));
+    EXPECT_EQ(Position(PanelFocus), 4096);
+    EXPECT_EQ(Position(PanelZoom), 5120);
     EXPECT_EQ(LampOutputs(), "00 00");
     ExpectNoBox();
 }
@@ -282,6 +283,35 @@ TEST_F(VisionPanel, ModulationBlinksTheTwoLampsInOppositePhases) {
     EXPECT_EQ(states[0], states[2]);
     EXPECT_NEAR(ticks[1] - ticks[0], 0.5, 0.15);
     MoveTrackbar(PanelModulationFrequency, 136);
+}
+
+// A box unchecked while its lamp is in the dark phase gives the lamp back its trackbar's level,
+// for each lamp; the blinking then stops.
+TEST_F(VisionPanel, UncheckingModulationInTheDarkPhaseLightsTheLampAgain) {
+    MoveTrackbar(PanelTopLamp, 255);
+    MoveTrackbar(PanelBottomLamp, 128);
+    MoveTrackbar(PanelModulationFrequency, 0);   // 500 ms
+    struct Case { PanelControl box; const char* dark; };
+    for (const Case& c : {Case{PanelTopModulation, "00 80"}, Case{PanelBottomModulation, "FF 00"}}) {
+        SendMessageA(Control(c.box), BM_CLICK, 0, 0);
+        ASSERT_EQ(SendMessageA(Control(c.box), BM_GETCHECK, 0, 0), BST_CHECKED);
+        ASSERT_TRUE(PumpUntil([&] { return LampOutputs() == c.dark; }, 5000)) << LampOutputs();
+        SendMessageA(Control(c.box), BM_CLICK, 0, 0);
+        ASSERT_EQ(SendMessageA(Control(c.box), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+        EXPECT_EQ(LampOutputs(), "FF 80") << "the lamp stays dark while its trackbar shows it lit";
+        // Two more ticks of the modulation timer leave it lit.
+        int flips = 0;
+        u32 phase = VisionState.ModulationPhase;
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                if (VisionState.ModulationPhase != phase) phase = VisionState.ModulationPhase, ++flips;
+                return flips >= 2;
+            },
+            5000));
+        EXPECT_EQ(LampOutputs(), "FF 80");
+    }
+    MoveTrackbar(PanelModulationFrequency, 136);
+    ExpectNoBox();
 }
 
 TEST_F(VisionPanel, TheWizardsHideAndShowAllEighteenControls) {
