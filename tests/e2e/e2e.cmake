@@ -73,10 +73,10 @@ e2e_scenario(e2e_login SOURCES ${E2E_DIR}/e2e_login_test.cpp)
 e2e_scenario(e2e_discovery SOURCES ${E2E_DIR}/e2e_discovery_test.cpp
              SIM_ARGS --controller-port 3 --silent-port 1)
 e2e_scenario(e2e_restart SOURCES ${E2E_DIR}/e2e_restart_test.cpp SIM_ARGS --program-running --head 3.0)
-# The camera takes 5 s to start; a reset leaves the outputs on, so the second start meets it
-# running.
+# The camera takes 6 s to start (the guard gives it 6.5 s); a reset leaves the outputs on, so
+# the second start meets it running.
 e2e_scenario(e2e_camera_start SOURCES ${E2E_DIR}/e2e_camera_start_test.cpp
-             SIM_ARGS --program-running --reset-outputs keep --camera-start-ms 5000)
+             SIM_ARGS --program-running --reset-outputs keep --camera-start-ms 6000)
 e2e_scenario(e2e_station SOURCES ${E2E_DIR}/e2e_station_test.cpp)
 target_compile_definitions(e2e_station PRIVATE TORVIK_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures")
 e2e_scenario(e2e_mainwindow SOURCES ${E2E_DIR}/e2e_mainwindow_test.cpp

@@ -1,4 +1,4 @@
-// The start-up against a camera that takes 5 s to start, with a short homing (the head at home),
+// The start-up against a camera that takes 6 s to start, with a short homing (the head at home),
 // and again against the running controller, whose reset leaves the outputs on: the camera then
 // runs on and is set up all the same.
 #include <gtest/gtest.h>
@@ -38,7 +38,7 @@ void StartUpWithoutABox(const char* scenario, DWORD* tookMs) {
     ASSERT_TRUE(ExitFromMenu(program, 15000)) << DescribeBoxes(program.Pid());
 }
 
-TEST(CameraStart, ACameraThatStartsInFiveSecondsIsSetUpAfterAShortHoming) {
+TEST(CameraStart, ACameraThatStartsInSixSecondsIsSetUpAfterAShortHoming) {
     ForgetSettings();
     ASSERT_TRUE(SimOk(SimCommand("mark slow camera")));
     DWORD tookMs = 0;
@@ -49,18 +49,19 @@ TEST(CameraStart, ACameraThatStartsInFiveSecondsIsSetUpAfterAShortHoming) {
     EXPECT_EQ(packets[0], "88 01 00 01 FF");
     EXPECT_EQ(packets[1], "88 30 01 FF");
     EXPECT_EQ(packets[8], kZoom);
-    // The homing from home was over long before the camera had started.
+    // The homing from home was over long before the camera had started: more than the 1.5 s
+    // that the first look for its start gave it before, however loaded the machine.
     double powerOn = TimeOf(lines, "in", "write digital outputs 00 04 00");
     double started = TimeOf(lines, "out", "camera message: 90 38 FF");
     double homed = TimeOf(lines, "in", "stepper: POS=0.0");
     double first = TimeOf(lines, "in", "camera: 88 01 00 01 FF");
     ASSERT_GE(powerOn, 0.0);
     ASSERT_GE(homed, 0.0);
-    EXPECT_GE(started - powerOn, 5.0);
-    EXPECT_LT(homed - powerOn, 3.5);
+    EXPECT_GE(started - powerOn, 6.0);
+    ASSERT_GT(started - homed, 1.6) << "the homing took too long to show the wait for the camera";
     EXPECT_GE(first - powerOn, 6.45);
     EXPECT_NE(SimCommand("get camera").find("zoom=5120"), std::string::npos);
-    std::printf("start-up with a camera starting in 5 s: %lu ms to the home screen\n", static_cast<unsigned long>(tookMs));
+    std::printf("start-up with a camera starting in 6 s: %lu ms to the home screen\n", static_cast<unsigned long>(tookMs));
 }
 
 // Runs after the start above, which left the controller program running and the camera on.
