@@ -69,8 +69,13 @@ void RunProfileWithCycleAdvance(SetupScenario& s, const std::string& mark) {
         const size_t before = SetPoints(mark);
         ASSERT_TRUE(WaitUntil([&] { return SetPoints(mark) > 0 || s.PagePrompt() != "Profile is running.  Select Stop to abort."; }, 15000));
         if (CoolingSince(mark)) {
+            // The head is held hot, so that the cooling does not reach its end before the bypass
+            // delay (5 s on the station's record) has passed after the lift.
+            ASSERT_TRUE(SimOk(SimCommand("temp 7 250")));
             auto order = [&] { return LiftAndAirValve(FramesOf(TranscriptSince(mark), "in")); };
-            ASSERT_TRUE(WaitUntil([&] { return order().find("lift AV3+") != std::string::npos; }, 15000)) << order();
+            const bool opened = WaitUntil([&] { return order().find("lift AV3+") != std::string::npos; }, 15000);
+            SimCommand("temp 7 auto");
+            ASSERT_TRUE(opened) << order();
         }
         ASSERT_TRUE(s.Push(SetupCycleAdvance, 15000));
         WaitUntil([&] { return SetPoints(mark) > before || s.PagePrompt() == "Select Start to begin the profile."; }, 10000);
