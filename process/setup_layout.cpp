@@ -62,8 +62,8 @@ SetupRect SetupControlRect(SetupControl control, i32 R, i32 B, i32 charWidth, i3
     case C::NozzleEdit: return {5 + 5 * W, row(3), W, H};
     case C::Radio12: return {5, row(0), 3 * W, H};
     case C::Radio1: return {5, row(1), 3 * W, H};
-    // As wide as the radios above and below it: a tenth of a column more lay over the Cup /
-    // Nozzle page's "Cup Part Number:", and every text this radio takes fits in three columns.
+    // As wide as the radios above and below it: any wider it lies over the label beside it on
+    // the cup and nozzle page, and every text this radio shows fits in three columns.
     case C::Radio2: return {5, row(2), 3 * W, H};
     case C::Radio3: return {5, row(3), 3 * W, H};
     case C::Radio6: return {5 + 3 * W, row(1), 3 * W, H};
