@@ -335,8 +335,7 @@ void SelectProcessAndRun(u32 mode) {
     SetWindowTextA(AppWindows.ModeNoticeHandle, text);
     EnterWizardMode();
 
-    u32 size = sizeof AppSettings.PuffTime;
-    if (!ReadRegistryValue("PuffTime", &AppSettings.PuffTime, &size)) {
+    if (!ReadPuffTime()) {
         ReportError(9, 4);
         AppSettings.PuffTime = 500;
     }
@@ -347,7 +346,7 @@ void SelectProcessAndRun(u32 mode) {
     ProcessRecord& process = CurrentProcess;
     if (mode == 0) {
         u32 action = 2;  // the first-run default: the operator picks the file
-        size = sizeof action;
+        u32 size = sizeof action;
         ReadRegistryValue("ProcessAction", &action, &size);
         if (action == 0) {
             path[0] = '\0';

@@ -77,12 +77,20 @@ u32 ReadRegistryText(const char* name, char* buffer, u32 size) {
     return 1;
 }
 
+u32 ReadPuffTime() {
+    if (!ReadMirror("PuffTime", &AppSettings.PuffTime)) return 0;
+    // Every release waits out the puff on the GUI thread: a value no page sets would hold
+    // every window for as long as it says.
+    if (AppSettings.PuffTime > PuffTimeLongestMs) AppSettings.PuffTime = PuffTimeLongestMs;
+    return 1;
+}
+
 u32 LoadStartupValues() {
     if (!ReadMirror("CommPort", &AppSettings.ActivePort)) return 0;
     if (!ReadMirror("Operator", &AppSettings.Operator)) return 0;
     if (!ReadMirror("UseCentigrade", &AppSettings.UseCentigrade)) return 0;
     if (!ReadMirror("UseEnglishUnits", &AppSettings.UseEnglishUnits)) return 0;
-    if (!ReadMirror("PuffTime", &AppSettings.PuffTime)) return 0;
+    if (!ReadPuffTime()) return 0;
     if (!ReadMirror("ManMode", &AppSettings.ManMode)) return 0;
     if (!ReadMirror("PrehSurrSetPoint", &AppSettings.PrehSurrSetPoint)) return 0;
     if (!ReadMirror("Nitrogen", &AppSettings.Nitrogen)) return 0;

@@ -26,6 +26,11 @@ u32 ReportRegistryError();
 // At the link start: read the mirrored values, or write the defaults on a first run or after a
 // change of the user's language. 1 when the settings are usable.
 u32 LoadSettingsAtStartup();
+// The longest puff the Airflow page and the Setup wizard's trackbar set, in ms.
+enum : u32 { PuffTimeLongestMs = 1000 };
+// Reads "PuffTime" into AppSettings.PuffTime, held at or below PuffTimeLongestMs; as
+// ReadRegistryValue otherwise (a failed read leaves the mirror as it was).
+u32 ReadPuffTime();
 // Reads the nine mirrored values into AppSettings; 0 at the first that cannot be read.
 u32 LoadStartupValues();
 // Writes the default of every value but "Hardware"; 1 when the first 22 writes succeeded.

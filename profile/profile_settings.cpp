@@ -1,6 +1,8 @@
 // The profile window's settings in the settings store.
 #include "profile/profile_settings.h"
 
+#include <cstring>
+
 #include "app/settings_store.h"
 #include "process/process_file_format.h"
 #include "profile/profile_file_format.h"
@@ -19,8 +21,17 @@ u32 WriteCurveOptions(const CurveOption* curves) {
 }
 
 u32 ReadLineOptions(LineStyle* lines) {
-    u32 count = sizeof(LineStyle) * 2;
-    return ReadRegistryValue("LineOptions", lines, &count);
+    LineStyle read[2];
+    std::memcpy(read, lines, sizeof read);   // a shorter value replaces only its own bytes
+    u32 count = sizeof read;
+    if (!ReadRegistryValue("LineOptions", read, &count)) return 0;
+    // Both pens go to CreatePen on every paint: a pen the Line Options dialog cannot set (a
+    // width of thousands of pixels among them) gives way to the defaults, and the lines are
+    // left as they were.
+    for (const LineStyle& line : read)
+        if (!PenInRange(line.PenStyle, line.Width)) return 0;
+    std::memcpy(lines, read, sizeof read);
+    return 1;
 }
 
 u32 WriteLineOptions(const LineStyle* lines) {

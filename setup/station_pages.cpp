@@ -46,8 +46,7 @@ const TrackbarValue kAirflow[] = {
 };
 
 void LoadPuffTime(HWND page) {
-    u32 size = 4;
-    ReadRegistryValue("PuffTime", &AppSettings.PuffTime, &size);
+    ReadPuffTime();
     SetTrackbarWithLabel(page, IDC_AF_PUFF, static_cast<i32>(AppSettings.PuffTime / 10), ScaleTimesTen);
 }
 

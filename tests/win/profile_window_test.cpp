@@ -217,6 +217,42 @@ TEST_F(ProfileWindowTest, CurveOptionsWithAPenNoWindowSetsAreNotTaken) {
     else DeleteSetting("CurveOptions");
 }
 
+// "LineOptions" pens go to CreatePen on every paint of every profile window: a planted width of
+// a hundred thousand or a style no pen has gives the default lines; the dialog's edges are taken.
+TEST_F(ProfileWindowTest, LineOptionsWithAPenTheDialogCannotSetGiveTheDefaults) {
+    const RawValue before = RawRead("LineOptions");
+    LineStyle defaults[2];
+    SetDefaultLineOptions(defaults);
+    struct { u32 line, style, width; } pens[] = {
+        {0, 0, 100000}, {1, MaxPenStyle + 1, 1}, {1, 0, 0}, {0, 0xFFFFFFFF, MaxPenWidth + 1}};
+    for (auto pen : pens) {
+        LineStyle planted[2] = {{0x123456, 0, 2}, {0x654321, 1, 3}};
+        planted[pen.line].PenStyle = pen.style;
+        planted[pen.line].Width = pen.width;
+        ASSERT_TRUE(WriteSetting("LineOptions", planted, sizeof planted));
+        LineStyle read[2] = {{7, 3, 4}, {7, 3, 4}};
+        EXPECT_EQ(ReadLineOptions(read), 0u) << pen.line << " " << pen.style << " " << pen.width;
+        EXPECT_EQ(read[0].Colour, 7u);   // left as it was
+        std::memset(ProfileLineStyles, 0xEE, sizeof(LineStyle) * 2);
+        DestroyWindow(main_);
+        ASSERT_NO_FATAL_FAILURE(CreateMainProfileWindow());
+        for (u32 i = 0; i < 2; ++i) {
+            EXPECT_EQ(ProfileLineStyles[i].PenStyle, defaults[i].PenStyle) << i;
+            EXPECT_EQ(ProfileLineStyles[i].Width, defaults[i].Width) << i;
+            EXPECT_EQ(ProfileLineStyles[i].Colour, defaults[i].Colour) << i;
+        }
+    }
+    LineStyle edge[2] = {{0x123456, MaxPenStyle, MaxPenWidth}, {0x654321, 0, MinPenWidth}};
+    ASSERT_TRUE(WriteSetting("LineOptions", edge, sizeof edge));
+    DestroyWindow(main_);
+    ASSERT_NO_FATAL_FAILURE(CreateMainProfileWindow());
+    EXPECT_EQ(ProfileLineStyles[0].Width, MaxPenWidth);
+    EXPECT_EQ(ProfileLineStyles[0].PenStyle, MaxPenStyle);
+    EXPECT_EQ(ProfileLineStyles[1].Colour, 0x654321u);
+    if (before.Present) WriteSetting("LineOptions", before.Bytes.data(), static_cast<DWORD>(before.Bytes.size()));
+    else DeleteSetting("LineOptions");
+}
+
 TEST_F(ProfileWindowTest, PasteFillsTheFirstFreeUserCurve) {
     // Nothing cut or copied yet.
     std::vector<SeenBox> boxes = CommandAnsweringBoxes(IDM_PASTE);

@@ -93,6 +93,31 @@ TEST_F(SettingsStore, FirstRunWritesEveryDefaultAndTheNextStartReadsThem) {
 }
 
 // A stamp of 0, or of another language, resets every value but the hardware record.
+// Each release waits out the puff on the GUI thread: a planted "PuffTime" is held to the
+// Airflow page's longest second at start-up and at each later read, and the stored value is
+// left as it is.
+TEST_F(SettingsStore, APuffTimeBeyondTheAirflowPageIsHeldToItsLongest) {
+    ForgetSettings();
+    ASSERT_EQ(1u, LoadSettingsAtStartup());
+    const struct { u32 stored, taken; } cases[] = {
+        {0xFFFFFFFFu, 1000}, {1001, 1000}, {1000, 1000}, {0, 0}, {990, 990}};
+    for (auto c : cases) {
+        WriteSetting("PuffTime", U32Bytes(c.stored).data(), 4);
+        AppSettings.PuffTime = 12345;
+        ASSERT_EQ(1u, LoadSettingsAtStartup()) << c.stored;
+        EXPECT_EQ(c.taken, AppSettings.PuffTime) << c.stored;
+        AppSettings.PuffTime = 12345;
+        ASSERT_EQ(1u, ReadPuffTime()) << c.stored;
+        EXPECT_EQ(c.taken, AppSettings.PuffTime) << c.stored;
+        EXPECT_EQ(U32Bytes(c.stored), RawRead("PuffTime").Bytes) << c.stored;
+    }
+    DeleteSetting("PuffTime");
+    AppSettings.PuffTime = 77;
+    EXPECT_EQ(0u, ReadPuffTime());
+    EXPECT_EQ(77u, AppSettings.PuffTime);
+    ExpectNoBox();
+}
+
 TEST_F(SettingsStore, AChangedLanguageStampRewritesTheDefaults) {
     const unsigned stamps[] = {0u, static_cast<unsigned>(GetUserDefaultLangID() ^ 0x0400)};
     for (unsigned stamp : stamps) {
