@@ -21,6 +21,7 @@
 #include "profile/run_engine.h"
 #include "process/process_model.h"
 #include "process/step_engine.h"
+#include "process/step_engine_core.h"
 #include "process/wizard_frame.h"
 #include "resources/run_ids.h"
 
@@ -565,16 +566,13 @@ u32 PromptDelayMs() {
 }  // namespace
 
 WPARAM HoldToRunRequest(f32 height, u32 code) {
-    u32 mils = 0;
-    // Also a NaN goes home: only a height that is plainly below Home moves the head down.
-    if (height > 0.0f && height <= kHeadTravel) mils = static_cast<u32>(height * 1000.0f) & 0xFFFF;
-    return MAKEWPARAM(code, mils);
+    return MAKEWPARAM(code, HoldToRunTargetMils(height));
 }
 
 u32 WaitActionComplete(f32 height, u32 stopSensorFlag) {
     HWND run = AppWindows.RunWindowHandle;
     SendMessageA(run, MsgFocusFirst, 0, 0);
-    if (height > kHeadTravel) {
+    if (HeightPastTravel(height)) {
         // A stored height past the end of travel would drive the head into its end stop, and
         // its request would carry the target Home instead.
         ReportError(5, 2);

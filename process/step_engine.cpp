@@ -11,6 +11,7 @@
 #include "link/devices.h"
 #include "link/link.h"
 #include "process/run_window.h"
+#include "process/step_engine_core.h"
 #include "process/wizard_frame.h"
 #include "resources/run_ids.h"
 
@@ -46,75 +47,53 @@ u32 PromptStep(ProcessStep* record, u32 direction, bool engineerStop) {
     return 1;
 }
 
-// Whether the search of the next step stops at index i.
-bool StopsAt(const ProcessStep* steps, i32 i) {
-    if (steps[i].Use != 0) return true;
-    u32 kind = steps[i].Kind;
-    return (kind == NozzleHeight || kind == DippingHeight) && RightsToEdit() && i > 0 && steps[i - 1].Use != 0;
-}
-
-// The next record in the direction of travel that the run stops at, or -1 when none lies that
-// way: the search ends at the first and the last record.
-i32 FindNextStep(i32 from, u32 direction) {
-    const ProcessStep* steps = CurrentProcess.StepTable;
-    i32 i = from;
-    for (;;) {
-        i += direction == 1 ? 1 : -1;
-        if (i < 0) i = 0;
-        if (i >= static_cast<i32>(ProcessStepCount)) return -1;
-        if (StopsAt(steps, i)) return i;
-        if (i == 0 && direction != 1) return -1;
-    }
-}
-
 u32 Dispatch(ProcessStep* record, u32 direction, bool* skipRest) {
-    switch (record->Kind) {
-    case InitializeSystem: return StepInitSystem(direction);
-    case AttachCupNozzle: return StepCupAndNozzle(direction);
-    case CameraOut: case SecondCameraOut: case CameraOutAlt: return StepCameraOut(direction);
-    case InitializeCamera: return StepInitCamera(direction);
-    case CameraSettings: case FeederCameraSettings: return StepCameraSettings(direction);
-    case CameraHome: return StepCameraHome(direction);
-    case MoveNozzle: return StepMoveNozzle(direction) ? StepMoveNozzle2(direction) : 0;
-    case SecondMoveNozzle: case MoveNozzleAlt: return StepMoveNozzle2(direction);
-    case NozzleBackstepHeight: return StepNozzleBackstep(direction);
-    case NozzleHeight: case DippingHeight: case SecondNozzleHeight: return PromptStep(record, direction, true);
-    case ComponentHeight: return PromptStep(record, direction, false);
-    case ReleaseHeadLock: return StepReleaseHeadLock(direction);
-    case RemovalProfile: case PlacementProfile:
+    switch (RouteOfStep(record->Kind)) {
+    case StepRoute::InitSystem: return StepInitSystem(direction);
+    case StepRoute::CupAndNozzle: return StepCupAndNozzle(direction);
+    case StepRoute::CameraOut: return StepCameraOut(direction);
+    case StepRoute::InitCamera: return StepInitCamera(direction);
+    case StepRoute::CameraSettings: return StepCameraSettings(direction);
+    case StepRoute::CameraHome: return StepCameraHome(direction);
+    case StepRoute::MoveNozzle: return StepMoveNozzle(direction) ? StepMoveNozzle2(direction) : 0;
+    case StepRoute::MoveNozzle2: return StepMoveNozzle2(direction);
+    case StepRoute::NozzleBackstep: return StepNozzleBackstep(direction);
+    case StepRoute::EngineerHeight: return PromptStep(record, direction, true);
+    case StepRoute::ComponentHeight: return PromptStep(record, direction, false);
+    case StepRoute::ReleaseHeadLock: return StepReleaseHeadLock(direction);
+    case StepRoute::Profile:
         AppState.CalProfileMode = 0;
         return StepProfile(direction);
-    case ReflowHome: case SecondReflowHome: return StepReflowHome(direction);
-    case PreReleaseComponent: return StepPreReleaseComponent(direction);
-    case ReleaseComponent: return StepReleaseComponent(direction);
-    case Finish:
+    case StepRoute::ReflowHome: return StepReflowHome(direction);
+    case StepRoute::PreRelease: return StepPreReleaseComponent(direction);
+    case StepRoute::Release: return StepReleaseComponent(direction);
+    case StepRoute::Finish:
         EnableWindow(RunControls.Next, TRUE);
         if (RightsToEdit()) ShowWindow(RunControls.Save, SW_SHOW);
         return 1;
-    case PlaceFixture: return StepPlaceFixture(direction);
-    case PickupComponent: case FeederPickupComponent: return StepPickupComponent(direction);
-    case SecondPickupComponent: return StepPickupComponent2(direction);
-    case MoveComponent: return StepMoveComponent(direction);
-    case SecondPreReleaseComponent:
+    case StepRoute::PlaceFixture: return StepPlaceFixture(direction);
+    case StepRoute::Pickup: return StepPickupComponent(direction);
+    case StepRoute::Pickup2: return StepPickupComponent2(direction);
+    case StepRoute::MoveComponent: return StepMoveComponent(direction);
+    case StepRoute::SecondPreRelease:
         if (direction == 0) {
             SendRunCommand(CmdBack);
             *skipRest = true;
             return 1;
         }
         [[fallthrough]];
-    case ReplaceComponent: case RemoveFluxPlate:
+    case StepRoute::Confirm:
         EnableWindow(RunControls.Back, TRUE);
         EnableWindow(RunControls.Next, TRUE);
         return 1;
-    case SecondReleaseComponent: case ReleaseComponentAlt: return StepReleaseComponent2(direction);
-    case VacuumTubeNeutral: return StepVacuumTubeNeutral(direction);
-    default: {
-        char line[64];
-        snprintf(line, sizeof line, "Step %d not accounted for in DoStep().\n", static_cast<int>(record->Kind));
-        OutputDebugStringA(line);
-        return 0;
+    case StepRoute::Release2: return StepReleaseComponent2(direction);
+    case StepRoute::VacuumTubeNeutral: return StepVacuumTubeNeutral(direction);
+    case StepRoute::Unknown: break;
     }
-    }
+    char line[64];
+    snprintf(line, sizeof line, "Step %d not accounted for in DoStep().\n", static_cast<int>(record->Kind));
+    OutputDebugStringA(line);
+    return 0;
 }
 
 }  // namespace
@@ -159,7 +138,8 @@ void DoStep(u32 direction) {
     if (AppState.ActiveWizard != 1) return;
     if (direction != 2) {
         UnloadStep(direction);
-        i32 next = FindNextStep(RunWizardState.CurrentStepIndex.load(), direction);
+        i32 next = FindNextStep(CurrentProcess.StepTable, RunWizardState.CurrentStepIndex.load(), direction,
+                                RightsToEdit());
         if (next < 0) {
             OutputDebugStringA("DoStep: no step in use in this direction.\n");
             SendRunCommand(CmdCancelRun);
@@ -203,8 +183,7 @@ void LoadStep(u32 direction) {
         if (direction == 0 && record->BackPrompt[0]) SetPromptFromField(record->BackPrompt);
         else SetPromptFromField(record->Prompt);
     }
-    u32 kind = record->Kind;
-    if (kind == CameraOut || kind == CameraHome || kind == SecondCameraOut || kind == CameraOutAlt) {
+    if (WatchesCameraSlide(record->Kind)) {
         RunWizardState.StepSlideState.store(AppState.CameraSlideState);
         RunWizardState.WatchCameraSlide.store(1);
     }
@@ -214,51 +193,24 @@ void UnloadStep(u32 direction) {
     LogStepDirection("UnloadStep", direction);
     ProcessStep* record = CurrentStepRecord();
     if (!record) return;
-    ProcessStep* previous = PreviousStepRecord();
-    i32 index = RunWizardState.CurrentStepIndex.load();
-    ProcessStep* next = index + 1 < static_cast<i32>(ProcessStepCount) ? &CurrentProcess.StepTable[index + 1] : nullptr;
-    f32 head = LinkState.HeadPosition;
-    HWND run = AppWindows.RunWindowHandle;
-    switch (record->Kind) {
-    case CameraOut: case CameraHome: case SecondCameraOut: case CameraOutAlt:
-        RunWizardState.WatchCameraSlide.store(0);
-        if (RunWizardState.EnteredDirection.load() == 1 && direction == 1) record->TaughtHeight = head;
-        break;
-    case CameraSettings: case FeederCameraSettings:
-        if (AppWindows.VisionWindowHandle)
-            SendMessageA(AppWindows.VisionWindowHandle, MsgStoreVisionSettings, 0, reinterpret_cast<LPARAM>(record));
-        [[fallthrough]];
-    case NozzleHeight: case ComponentHeight: case DippingHeight:
-        if (RightsToEdit()) {
-            record->TaughtHeight = head;
-            if (previous) previous->TaughtHeight = head;
-        }
-        SendMessageA(run, MsgCancelMotion, 0, 0);
-        break;
-    case NozzleBackstepHeight: SendMessageA(run, MsgCancelMotion, 0, 0); break;
-    case SecondNozzleHeight:
-        if (RightsToEdit()) {
-            if (next) next->TaughtHeight += head - record->TaughtHeight;
-            record->TaughtHeight = head;
-            if (previous) previous->TaughtHeight = head;
-        }
-        SendMessageA(run, MsgCancelMotion, 0, 0);
-        break;
-    default:
-        if (RunWizardState.EnteredDirection.load() == 1 && direction == 1) record->TaughtHeight = head;
-        break;
-    }
+    const StepLeaving leaving =
+        LeaveStep(CurrentProcess.StepTable, RunWizardState.CurrentStepIndex.load(), direction,
+                  RunWizardState.EnteredDirection.load(), LinkState.HeadPosition, RightsToEdit());
+    if (leaving.StopSlideWatch) RunWizardState.WatchCameraSlide.store(0);
+    if (leaving.StoreVision && AppWindows.VisionWindowHandle)
+        SendMessageA(AppWindows.VisionWindowHandle, MsgStoreVisionSettings, 0, reinterpret_cast<LPARAM>(record));
+    if (leaving.CancelMotion) SendMessageA(AppWindows.RunWindowHandle, MsgCancelMotion, 0, 0);
 }
 
 u32 PrepareBackStepHeight(ProcessStep record, u32 nextFlag) {
-    if (nextFlag == 1 || record.ShowPrompt == 0 || IsReflowHeadAt(record.TaughtHeight)) return 0;
-    // A height at or below zero is Home: with the head at home there is nothing to bring back.
-    if (!(record.TaughtHeight > 0.0f) && IsReflowHeadAt(0.0f)) return 0;
+    const BackStepMove move =
+        PlanBackStepMove(record, nextFlag, IsReflowHeadAt(record.TaughtHeight) != 0, IsReflowHeadAt(0.0f) != 0);
+    if (move == BackStepMove::None) return 0;
     ShowControl(RunControls.SecondLine, IDS_RETAIN_HEIGHT, 1);
     EnableWindow(RunControls.Back, FALSE);
     EnableWindow(RunControls.Cancel, TRUE);
     EnableWindow(RunControls.Next, TRUE);
-    if (record.TaughtHeight > 0.0f) {
+    if (move == BackStepMove::ToHeight) {
         if (record.ActionPrompt[0]) SetPromptFromField(record.ActionPrompt);
         else ShowControl(RunControls.PromptLine, IDS_PRESET_HEIGHT_PROMPT, 1);
         WaitActionComplete(record.TaughtHeight, 0);
@@ -286,7 +238,7 @@ void ShowMotionModeControls(u32 cameraFlag) {
     HWND jog[] = {RunControls.JogTrackbar, RunControls.JogLabel, RunControls.Up, RunControls.Down};
     for (HWND h : jog) EnableWindow(h, fine ? TRUE : FALSE);
     MessageBeep(MB_OK);
-    u32 code = fine ? (cameraFlag == 1 ? 11 : 10) : (cameraFlag == 1 ? 3 : 4);
+    u32 code = JogRequestCode(fine, cameraFlag == 1);
     HWND run = AppWindows.RunWindowHandle;
     SendMessageA(run, MsgMotionRequest, MAKEWPARAM(code, 0), reinterpret_cast<LPARAM>(run));
 }
