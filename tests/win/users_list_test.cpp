@@ -65,64 +65,99 @@ TEST_F(UsersTest, LoginsAreCheckedExactlyAndGiveTheirLevels) {
     EXPECT_FALSE(Contains(std::vector<u8>(stored, stored + size), Service3));
 }
 
-// One start of the installation tool with the text on its standard input: its exit code, or -1
-// (and a failure saying why) when it did not end; started is 0 when Wine could not start it.
-DWORD StartServiceTool(const char* args, const char* input, int* started) {
-    *started = 0;
+const DWORD ToolWaitMs = 120000;
+
+// What one start of the installation tool gave.
+struct ToolRun {
+    bool Ran = false;       // the tool wrote its line: it ran and chose its own exit code
+    bool Hung = false;      // the process did not end within the wait
+    DWORD Code = DWORD(-1);
+    std::string Output;     // its standard output and error
+};
+
+// What a pipe holds now, without waiting for more (a process the writer started may still hold
+// the pipe open).
+std::string DrainPipe(HANDLE read) {
+    std::string text;
+    char chunk[512];
+    DWORD ready = 0, got = 0;
+    while (PeekNamedPipe(read, nullptr, 0, nullptr, &ready, nullptr) && ready &&
+           ReadFile(read, chunk, ready < sizeof chunk ? ready : sizeof chunk, &got, nullptr) && got)
+        text.append(chunk, got);
+    return text;
+}
+
+// One start of the installation tool with the text on its standard input. Every way the tool
+// ends writes a line (its result, or why it refused), so a start that ends without a word never
+// ran the tool: Wine could not bring the process up, whatever exit code it gave.
+ToolRun StartServiceTool(const char* args, const char* input) {
+    ToolRun run;
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-    HANDLE read = nullptr, write = nullptr;
-    if (!CreatePipe(&read, &write, &inherit, 0)) {
+    HANDLE inRead = nullptr, inWrite = nullptr, outRead = nullptr, outWrite = nullptr;
+    if (!CreatePipe(&inRead, &inWrite, &inherit, 0) || !CreatePipe(&outRead, &outWrite, &inherit, 0)) {
         ADD_FAILURE() << "no pipe: " << GetLastError();
-        *started = 1;
-        return DWORD(-1);
+        return run;
     }
-    SetHandleInformation(write, HANDLE_FLAG_INHERIT, 0);
+    // Only the child's ends are inherited: a parent end held by the child would keep its input
+    // from ending and its output from being read to the end.
+    SetHandleInformation(inWrite, HANDLE_FLAG_INHERIT, 0);
+    SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = read;
-    startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
-    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    startup.hStdInput = inRead;
+    startup.hStdOutput = outWrite;
+    startup.hStdError = outWrite;
     std::string command = "\"" + ProgramFile("..\\tvk-service-login.exe") + "\" " + args;
     PROCESS_INFORMATION process = {};
-    *started = CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                              nullptr, &startup, &process) != 0;
-    DWORD startError = GetLastError();
-    CloseHandle(read);
+    const bool created = CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                        nullptr, &startup, &process) != 0;
+    const DWORD startError = GetLastError();
+    CloseHandle(inRead);
+    CloseHandle(outWrite);
     DWORD written = 0;
-    if (*started)
-        WriteFile(write, input, DWORD(std::strlen(input)), &written, nullptr);
-    CloseHandle(write);
-    if (!*started) {
+    if (created) WriteFile(inWrite, input, DWORD(std::strlen(input)), &written, nullptr);
+    CloseHandle(inWrite);
+    if (!created) {
         std::fprintf(stderr, "tvk-service-login %s did not start (error %lu)\n", args,
                      static_cast<unsigned long>(startError));
-        return DWORD(-1);
+        CloseHandle(outRead);
+        return run;
     }
-    DWORD code = DWORD(-1);
-    DWORD begun = GetTickCount();
-    DWORD waited = WaitForSingleObject(process.hProcess, 30000);
+    // A run takes a fraction of a second; the bound is for a tool that hangs, not for a slow start.
+    const DWORD begun = GetTickCount();
+    const DWORD waited = WaitForSingleObject(process.hProcess, ToolWaitMs);
     if (waited == WAIT_OBJECT_0) {
-        GetExitCodeProcess(process.hProcess, &code);
+        GetExitCodeProcess(process.hProcess, &run.Code);
     } else {
-        ADD_FAILURE() << "tvk-service-login " << args << " did not end: wait " << waited
-                      << " after " << GetTickCount() - begun << " ms";
+        ADD_FAILURE() << "tvk-service-login " << args << " did not end: wait " << waited << " after "
+                      << GetTickCount() - begun << " ms";
+        run.Hung = true;
         TerminateProcess(process.hProcess, 1);
+        WaitForSingleObject(process.hProcess, ToolWaitMs);
     }
+    run.Output = DrainPipe(outRead);
+    run.Ran = !run.Output.empty();
+    std::fprintf(stderr, "tvk-service-login %s: code %lu after %lu ms: %s", args, static_cast<unsigned long>(run.Code),
+                 static_cast<unsigned long>(GetTickCount() - begun), run.Ran ? run.Output.c_str() : "no output\n");
+    CloseHandle(outRead);
     CloseHandle(process.hProcess);
     CloseHandle(process.hThread);
-    return code;
+    return run;
 }
 
-// The tool's exit code. On a loaded machine Wine sometimes fails to bring a new process up at
-// all (CreateProcess fails before the tool ran a line), so such a start is tried once more; a
-// tool that runs and fails gives its own code and is not started again.
+// The tool's exit code. On a loaded machine Wine sometimes cannot bring a new process up (the
+// start fails, or the process ends before the tool ran a line), so such a start is tried again,
+// up to three times; a tool that ran gives its own code and is not started again.
 DWORD RunServiceTool(const char* args, const char* input) {
-    int started = 0;
-    DWORD code = StartServiceTool(args, input, &started);
-    if (!started)
-        code = StartServiceTool(args, input, &started);
-    EXPECT_TRUE(started) << "tvk-service-login " << args << " could not be started twice";
-    return code;
+    ToolRun run;
+    // A process that did not end is a hung tool, not a failed start: it is not started again.
+    for (int start = 0; start < 3; ++start) {
+        run = StartServiceTool(args, input);
+        if (run.Ran || run.Hung) break;
+    }
+    EXPECT_TRUE(run.Ran) << "tvk-service-login " << args << " did not run";
+    return run.Code;
 }
 
 TEST_F(UsersTest, InstallationToolProvisionsTheServiceLogin) {
