@@ -5,7 +5,7 @@ usage: check_layers.py SOURCE_DIR LAYER_MAP
 
 The map (written by cmake/layers.cmake) names each layer, its folder and the layers it is built
 on, and lists its sources. A source belongs to the layer that builds it; a header to the layer
-of its .cpp, else to the layer of its folder (app/ header-only files and resources/ to the base).
+of its .cpp, else to the layer of its folder (resources/ to the base).
 Platform-free code (torvik_core, and headers that reach no Windows header and no Win32 code)
 lies beneath every layer: anyone may include it, and it includes nothing but itself. Code of a
 layer may include what its own layer and the layers below it hold.
@@ -20,7 +20,7 @@ WINDOWS_HEADERS = {
     'wingdi.h', 'winbase.h', 'winreg.h', 'mmsystem.h', 'bcrypt.h', 'winsock2.h', 'ws2tcpip.h',
     'prsht.h', 'richedit.h', 'windowsx.h', 'process.h', 'io.h',
 }
-CHECKED_FOLDERS = ('app', 'link', 'profile', 'process', 'setup', 'vision', 'platform', 'resources')
+CHECKED_FOLDERS = ('base', 'app', 'link', 'profile', 'process', 'setup', 'vision', 'platform', 'resources')
 CORE = 'torvik_core'
 
 
@@ -28,7 +28,7 @@ def main():
     root, map_path = sys.argv[1], sys.argv[2]
     below = {}        # layer -> the layers it is built on
     # platform/ holds our stand-ins for the platform's libraries, which sit beside the base.
-    folder_layer = {'app': 'torvik_base', 'resources': 'torvik_base', 'platform': 'torvik_base'}
+    folder_layer = {'resources': 'torvik_base', 'platform': 'torvik_base'}
     owner = {}        # repository path of a source -> its layer
     for line in open(map_path, encoding='utf-8'):
         parts = line.split(None, 2)

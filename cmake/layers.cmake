@@ -36,6 +36,7 @@ function(torvik_check_layers)
   file(GENERATE OUTPUT ${_map} CONTENT
        "layer torvik_core - \nsources torvik_core $<JOIN:$<TARGET_PROPERTY:torvik_core,SOURCES>,|>\n${TORVIK_LAYER_MAP}")
   file(GLOB_RECURSE _code CONFIGURE_DEPENDS
+       ${CMAKE_SOURCE_DIR}/base/*.h ${CMAKE_SOURCE_DIR}/base/*.cpp
        ${CMAKE_SOURCE_DIR}/app/*.h ${CMAKE_SOURCE_DIR}/app/*.cpp
        ${CMAKE_SOURCE_DIR}/link/*.h ${CMAKE_SOURCE_DIR}/link/*.cpp
        ${CMAKE_SOURCE_DIR}/profile/*.h ${CMAKE_SOURCE_DIR}/profile/*.cpp

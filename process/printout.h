@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "app/types.h"
+#include "base/types.h"
 #include "process/process_model.h"
 
 // The page of the job being printed, in the printer's device units.

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/types.h"
+#include "base/types.h"
 
 enum : u32 {
     ProcessStepCount = 30,

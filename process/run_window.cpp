@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/activity_log.h"
-#include "app/creation.h"
-#include "app/settings_store.h"
-#include "app/texts.h"
+#include "base/activity_log.h"
+#include "base/creation.h"
+#include "base/settings_store.h"
+#include "base/texts.h"
 #include "link/devices.h"
 #include "link/link.h"
 #include "link/station.h"

@@ -1,7 +1,7 @@
 // The profile window's settings in the settings store.
 #include "profile/profile_settings.h"
 
-#include "app/settings_store.h"
+#include "base/settings_store.h"
 #include "process/process_file_format.h"
 #include "profile/profile_file_format.h"
 #include "profile/display_defaults.h"

@@ -7,10 +7,10 @@
 
 #include <cstring>
 
-#include "app/app_state.h"
-#include "app/creation.h"
-#include "app/messages.h"
-#include "app/texts.h"
+#include "base/app_state.h"
+#include "base/creation.h"
+#include "base/messages.h"
+#include "base/texts.h"
 #include "link/devices.h"
 #include "platform/tvwnd.h"
 #include "process/process_model.h"
