@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "process/process_model.h"
+#include "base/process_model.h"
 
 enum : u32 {
     ProcessFileBodySize = sizeof(ProcessRecord),   // 28,804: what version 0 holds

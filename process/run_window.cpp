@@ -19,7 +19,7 @@
 #include "process/motion_service.h"
 #include "process/process_files.h"
 #include "profile/run_engine.h"
-#include "process/process_model.h"
+#include "base/process_model.h"
 #include "process/step_engine.h"
 #include "process/wizard_frame.h"
 #include "resources/run_ids.h"

@@ -10,7 +10,7 @@
 #include "base/creation.h"
 #include "base/settings_store.h"
 #include "base/texts.h"
-#include "process/process_model.h"
+#include "base/process_model.h"
 
 WizardProc WizardKeyProcs[4];
 

@@ -13,7 +13,7 @@
 #include "base/texts.h"
 #include "link/devices.h"
 #include "platform/tvwnd.h"
-#include "process/process_model.h"
+#include "base/process_model.h"
 #include "resources/vision_ids.h"
 #include "vision/vision.h"
 

@@ -1,5 +1,5 @@
 // Storage of the current process and the profile-step search.
-#include "process/process_model.h"
+#include "base/process_model.h"
 
 ProcessRecord CurrentProcess;
 
