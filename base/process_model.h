@@ -197,6 +197,15 @@ extern ProcessRecord CurrentProcess;
 // the zone test of the same record, so a profile step after Finish is never found.
 i32 FindProfileStep(const ProcessStep* steps);
 
+// Ends a text field with a NUL when it holds none; a field that is already terminated is left
+// byte for byte as it is, so well-formed files still read back unchanged.
+void TerminateField(char* field, size_t width);
+template <size_t N>
+void Terminate(char (&field)[N]) { TerminateField(field, N); }
+
+// TerminateField for each text of a header.
+void TerminateHeaderTexts(ProcessHeader* header);
+
 // True when value is a finite number within [low, high]. Numbers from files pass through
 // this before they become heights, setpoints, levels or integer conversions.
 constexpr bool FiniteInRange(f32 value, f32 low, f32 high) { return value >= low && value <= high; }

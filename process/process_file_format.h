@@ -62,12 +62,5 @@ f32 SetpointWithinRange(f32 value, f32 maximum);
 // becomes large (preheaterType 0) or small, and a negative preheat setpoint becomes 25.
 void RepairProfileStep(ProcessStep* steps, u32 preheaterType);
 
-// Ends a text field with a NUL when it holds none; a field that is already terminated is left
-// byte for byte as it is, so well-formed files still read back unchanged.
-void TerminateField(char* field, size_t width);
-
-// TerminateField for each text of a header.
-void TerminateHeaderTexts(ProcessHeader* header);
-
 // The name and extension of a path, without drive or folders.
 const char* FileNamePart(const char* path);

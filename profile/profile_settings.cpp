@@ -2,7 +2,6 @@
 #include "profile/profile_settings.h"
 
 #include "base/settings_store.h"
-#include "process/process_file_format.h"
 #include "profile/profile_file_format.h"
 #include "profile/display_defaults.h"
 
