@@ -13,9 +13,10 @@ its folder's platform-free library when neither it nor anything it includes reac
 header or Win32 code, else to its folder's Win32 library. resources/ and platform/ (our stand-ins
 for the platform's libraries) sit beside the base. Every include is resolved to the file it
 names, as the compiler finds it: beside the including file, then from the repository root, with
-"." and ".." taken out. Code may include what its own library and the libraries it is built on
-hold; platform-free code includes no Windows header and no Win32 code. Code outside the
-product's folders (tests, benchmarks, the simulator) is not checked, nor are includes of it.
+"." and ".." taken out (an absolute name too). Code may include what its own library and the
+libraries it is built on hold; platform-free code includes no Windows header and no Win32 code.
+Code outside the product's folders (tests, benchmarks, the simulator) is not checked, nor are
+includes of it.
 """
 import os
 import re
@@ -116,9 +117,11 @@ def check(root, map_path):
         """The repository files an include may name: beside the includer, then from the root."""
         name = name.strip().replace('\\', '/')
         found = []
-        for candidate in (os.path.join(os.path.dirname(path), name), name):
-            candidate = os.path.normpath(candidate).replace(os.sep, '/')
-            if candidate.startswith('../') or candidate == '..' or os.path.isabs(candidate):
+        for base in (os.path.join(root, os.path.dirname(path)), root):
+            # An absolute name, or one that leaves the tree and comes back, names a file too.
+            candidate = os.path.relpath(os.path.normpath(os.path.join(base, name)), root)
+            candidate = candidate.replace(os.sep, '/')
+            if candidate == '..' or candidate.startswith('../'):
                 continue
             if os.path.isfile(os.path.join(root, candidate)) and candidate not in found:
                 found.append(candidate)

@@ -60,7 +60,7 @@ def run(files, layers):
         for path, text in files.items():
             os.makedirs(os.path.join(root, os.path.dirname(path)), exist_ok=True)
             with open(os.path.join(root, path), 'w') as f:
-                f.write(text)
+                f.write(text.replace('{root}', root).replace('{tree}', os.path.basename(root)))
         map_path = os.path.join(root, 'layers.map')
         with open(map_path, 'w') as f:
             for name, folder, kind, below, sources in layers:
@@ -114,6 +114,11 @@ class LayerCheck(unittest.TestCase):
             ('backslashes', adding('link/stepper.cpp', '#include "..\\app\\main_window.h"'), LAYERS,
              ['link/stepper.cpp (torvik_link): includes "..\\app\\main_window.h", '
               'app/main_window.h of torvik_app']),
+            ('out of the tree and back in',
+             adding('link/stepper.cpp', '#include "../../{tree}/app/main_window.h"'), LAYERS,
+             ['/app/main_window.h", app/main_window.h of torvik_app, which torvik_link is not built on']),
+            ('an absolute path', adding('link/stepper.cpp', '#include "{root}/app/main_window.h"'), LAYERS,
+             ['/app/main_window.h", app/main_window.h of torvik_app, which torvik_link is not built on']),
             ('a header that leads up', adding('link/clock.h', '#include "process/wizard.h"'), LAYERS,
              ['link/clock.h (torvik_link): includes "process/wizard.h", process/wizard.h of '
               'torvik_process, which torvik_link is not built on']),
