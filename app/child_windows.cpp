@@ -1,8 +1,8 @@
 // The instruction window of the home screen, which holds the wizard windows.
 #include "app/child_windows.h"
 
-#include "app/app_state.h"
-#include "app/creation.h"
+#include "base/app_state.h"
+#include "base/creation.h"
 #include "app/main_window.h"
 #include "process/calibration_window.h"
 #include "process/run_window.h"

@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "app/types.h"
+#include "base/types.h"
 #include "profile/calibration_banner.h"
 #include "profile/profile_window.h"
 #include "vision/vision.h"   // VisionWindowProc

@@ -3,12 +3,12 @@
 
 #include <cstdio>
 
-#include "app/app_state.h"
-#include "app/creation.h"
-#include "app/language_library.h"
-#include "app/libraries.h"
+#include "base/app_state.h"
+#include "base/creation.h"
+#include "base/language_library.h"
+#include "base/libraries.h"
 #include "app/main_window.h"
-#include "app/settings_store.h"
+#include "base/settings_store.h"
 #include "resources/app_ids.h"
 
 namespace {

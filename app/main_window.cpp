@@ -4,14 +4,14 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/activity_log.h"
+#include "base/activity_log.h"
 #include "app/child_windows.h"
-#include "app/creation.h"
-#include "app/language_library.h"
-#include "app/messages.h"
-#include "app/settings_store.h"
+#include "base/creation.h"
+#include "base/language_library.h"
+#include "base/messages.h"
+#include "base/settings_store.h"
 #include "app/startup.h"
-#include "app/users.h"
+#include "base/users.h"
 #include "link/link.h"
 #include "link/station.h"
 #include "process/printout.h"

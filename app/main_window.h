@@ -3,8 +3,8 @@
 
 #include <windows.h>
 
-#include "app/app_state.h"
-#include "app/texts.h"
+#include "base/app_state.h"
+#include "base/texts.h"
 
 extern const char kProgramVersion[];  // "2.03.25"
 

@@ -2,12 +2,12 @@
 // station's set-up, then the 500 ms camera-slide poll.
 #include "app/startup.h"
 
-#include "app/activity_log.h"
-#include "app/creation.h"
+#include "base/activity_log.h"
+#include "base/creation.h"
 #include "app/main_window.h"
-#include "app/messages.h"
-#include "app/settings_store.h"
-#include "app/users.h"
+#include "base/messages.h"
+#include "base/settings_store.h"
+#include "base/users.h"
 #include "link/devices.h"
 #include "link/link.h"
 #include "link/station.h"

@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "app/app_state.h"
+#include "base/app_state.h"
 
 // WM_CREATE of the main window: 0 makes the creation fail (the program ends).
 BOOL OnMainCreate(HWND hwnd);

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "app/app_state.h"
-#include "app/program_dir.h"
+#include "base/app_state.h"
+#include "base/program_dir.h"
 #include "link/hex_blocks.h"
 #include "link/link.h"
 #include "link/station.h"

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/app_state.h"
+#include "base/app_state.h"
 #include "profile/profile_window.h"
 #include "profile/profile_window_parts.h"
 #include "profile/run_core.h"

@@ -1,6 +1,6 @@
 // The block camera over VISCA: packets through the controller, its messages back through the
 // message status, the power switch with its guard time, start-up, zoom, focus and the lamps.
-#include "app/settings_store.h"
+#include "base/settings_store.h"
 #include "link/devices.h"
 #include "link/link.h"
 

@@ -1,6 +1,6 @@
 # The controller link: error reporting, serial port, exchanges, input/output and temperature
 # commands. The platform-free parts are also built natively for the unit tests and fuzzers.
-target_sources(torvik_core PRIVATE
+target_sources(torvik_link_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/reply_scan.cpp
   ${CMAKE_CURRENT_LIST_DIR}/io_codec.cpp)
 if(TORVIK_WINDOWS)

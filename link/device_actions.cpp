@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "link/link.h"
-#include "app/error_report.h"
+#include "base/error_report.h"
 #include "link/station.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The reflow-head stepper and the block camera, both reached through the controller.
 #pragma once
 
-#include "app/app_state.h"
+#include "base/app_state.h"
 #include "link/device_codec.h"
 
 // ---- Stepper -------------------------------------------------------------------------------

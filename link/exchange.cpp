@@ -3,8 +3,8 @@
 #include <atomic>
 #include <cstdio>
 
-#include "app/app_state.h"
-#include "app/error_report.h"
+#include "base/app_state.h"
+#include "base/error_report.h"
 #include "link/frame_codec.h"
 #include "link/link.h"
 #include "link/serial_port.h"

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/types.h"
+#include "base/types.h"
 
 // Stored format: the same bytes go to the registry value "Hardware" and to the controller.
 struct HardwareSettings {

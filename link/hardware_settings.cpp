@@ -1,8 +1,8 @@
 // The one hardware settings object of the run: its registry copy and the controller's copy.
 #include <cstring>
 
-#include "app/error_report.h"
-#include "app/settings_store.h"
+#include "base/error_report.h"
+#include "base/settings_store.h"
 #include "link/hardware_record.h"
 #include "link/link.h"
 

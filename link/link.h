@@ -4,9 +4,9 @@
 
 #include <cstddef>
 
-#include "app/app_state.h"
-#include "app/error_report.h"
-#include "app/messages.h"
+#include "base/app_state.h"
+#include "base/error_report.h"
+#include "base/messages.h"
 #include "link/clock.h"
 #include "link/link_state.h"
 #include "link/reply_scan.h"

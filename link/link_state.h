@@ -7,7 +7,7 @@
 
 #include <atomic>
 
-#include "app/types.h"
+#include "base/types.h"
 
 // The link's shared words: the exchange lock, the digital-input wait handed to the tick
 // thread, the stepper reply hand-off and the head position.

@@ -8,7 +8,7 @@
 #include "link/migration_values.h"
 #include "link/station.h"
 
-#include "app/texts.h"
+#include "base/texts.h"
 
 CReflCorr ReflowCorrector;
 CSPrehCorr SmallPreheatCorrector;

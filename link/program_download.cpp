@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/program_dir.h"
+#include "base/program_dir.h"
 #include "link/hex_blocks.h"
 #include "link/link.h"
 #include "link/station.h"

@@ -2,7 +2,7 @@
 // more, and dropping what no request will claim. The slots themselves stay inside the driver.
 #pragma once
 
-#include "app/types.h"
+#include "base/types.h"
 
 // 1 while the port is open and its reader thread fills its ring.
 u32 CommIsOpen(u32 port);

@@ -2,8 +2,8 @@
 // program calls them.
 #pragma once
 
-#include "app/app_state.h"
-#include "app/messages.h"
+#include "base/app_state.h"
+#include "base/messages.h"
 #include "link/correctors.h"
 #include "link/hardware_record.h"
 

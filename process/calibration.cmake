@@ -1,5 +1,5 @@
 # The calibration procedures, their page walk, actions and results are platform-free.
-target_sources(torvik_core PRIVATE
+target_sources(torvik_process_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/calibration_procedures.cpp
   ${CMAKE_CURRENT_LIST_DIR}/calibration_wizard.cpp
   ${CMAKE_CURRENT_LIST_DIR}/calibration_actions.cpp

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "process/calibration_wizard_core.h"
-#include "process/process_model.h"
+#include "base/process_model.h"
 
 // AppState.CalibrationType: the procedure chosen on System Setup's calibration page.
 enum CalibrationTypeValue : u32 {

@@ -6,7 +6,7 @@
 
 #include "link/correctors.h"
 #include "link/hardware_record.h"
-#include "process/process_model.h"
+#include "base/process_model.h"
 
 // Analog outputs that the flow pages drive.
 enum CalBlower : u32 { ReflowHeadBlower = 2, LargePreheatBlower = 3, SmallPreheatBlower = 4 };

@@ -7,11 +7,11 @@
 
 #include <cstdio>
 
-#include "app/app_state.h"
-#include "app/creation.h"
-#include "app/error_report.h"
-#include "app/messages.h"
-#include "app/texts.h"
+#include "base/app_state.h"
+#include "base/creation.h"
+#include "base/error_report.h"
+#include "base/messages.h"
+#include "base/texts.h"
 #include "link/correctors.h"
 #include "link/hardware_record.h"
 #include "link/link.h"

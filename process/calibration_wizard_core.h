@@ -6,7 +6,7 @@
 #include <initializer_list>
 
 #include "link/hardware_record.h"
-#include "process/process_model.h"
+#include "base/process_model.h"
 
 // The wizard's state, program-wide.
 struct CalWizardStateRecord {

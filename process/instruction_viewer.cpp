@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/app_state.h"
-#include "app/program_dir.h"
-#include "app/settings_store.h"
+#include "base/app_state.h"
+#include "base/program_dir.h"
+#include "base/settings_store.h"
 
 namespace {
 

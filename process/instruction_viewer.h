@@ -1,7 +1,7 @@
 // Shows a process's instruction document with the viewer of the setting "InstructionViewer".
 #pragma once
 
-#include "process/process_model.h"
+#include "base/process_model.h"
 
 // Starts the viewer on documentPath, working in the root of drive C, without waiting for it.
 // An empty or missing setting opens the document with the system's own handler. Returns 1

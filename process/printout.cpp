@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "app/app_state.h"
-#include "app/texts.h"
+#include "base/app_state.h"
+#include "base/texts.h"
 #include "link/link.h"
 #include "process/printout_text.h"
 #include "process/process_files.h"

@@ -3,8 +3,8 @@
 
 #include <windows.h>
 
-#include "app/types.h"
-#include "process/process_model.h"
+#include "base/types.h"
+#include "base/process_model.h"
 
 // The page of the job being printed, in the printer's device units.
 struct PrintLayoutRecord {

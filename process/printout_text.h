@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "process/process_model.h"
+#include "base/process_model.h"
 
 // The string table as the printout reads it.
 typedef std::string (*PrintTextFn)(u32 id);

@@ -15,22 +15,6 @@ size_t ProcessFileSize(u32 version) {
     }
 }
 
-void TerminateField(char* field, size_t width) {
-    if (width && !memchr(field, 0, width)) field[width - 1] = 0;
-}
-
-template <size_t N>
-static void Terminate(char (&field)[N]) { TerminateField(field, N); }
-
-void TerminateHeaderTexts(ProcessHeader* h) {
-    Terminate(h->FileName);
-    Terminate(h->CupPartNumber);
-    Terminate(h->NozzlePartNumber);
-    Terminate(h->ChipPackage);
-    Terminate(h->ComponentRef);
-    Terminate(h->PcbDescription);
-}
-
 static void TerminateTexts(ProcessRecord* p) {
     TerminateHeaderTexts(&p->Header);
     for (ProcessStep& s : p->StepTable) {

@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "process/process_model.h"
+#include "base/process_model.h"
 
 enum : u32 {
     ProcessFileBodySize = sizeof(ProcessRecord),   // 28,804: what version 0 holds
@@ -61,13 +61,6 @@ f32 SetpointWithinRange(f32 value, f32 maximum);
 // The repair of a read process: in the profile step's zones 0-4 a preheater selection of 0
 // becomes large (preheaterType 0) or small, and a negative preheat setpoint becomes 25.
 void RepairProfileStep(ProcessStep* steps, u32 preheaterType);
-
-// Ends a text field with a NUL when it holds none; a field that is already terminated is left
-// byte for byte as it is, so well-formed files still read back unchanged.
-void TerminateField(char* field, size_t width);
-
-// TerminateField for each text of a header.
-void TerminateHeaderTexts(ProcessHeader* header);
 
 // The name and extension of a path, without drive or folders.
 const char* FileNamePart(const char* path);

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <memory>
 
-#include "app/app_state.h"
+#include "base/app_state.h"
 #include "link/link.h"
-#include "app/disk_file.h"
+#include "base/disk_file.h"
 #include "process/instruction_viewer.h"
 #include "process/process_file_format.h"
 

@@ -4,7 +4,7 @@
 #include <windows.h>
 #include <commdlg.h>
 
-#include "process/process_model.h"
+#include "base/process_model.h"
 
 // Reads a process file into the two buffers and its tail into the live settings. Nothing
 // changes unless the whole file reads: a failure reports File Error 1 (after System Error 5

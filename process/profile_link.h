@@ -2,7 +2,7 @@
 // prepare the air for a profile step.
 #pragma once
 
-#include "app/types.h"
+#include "base/types.h"
 #include "profile/setpoint_senders.h"
 
 // ProfileRunState.CurrentZone as the run has it now: -1 before the first tick, 0 to 4 while

@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/activity_log.h"
-#include "app/creation.h"
-#include "app/settings_store.h"
-#include "app/texts.h"
+#include "base/activity_log.h"
+#include "base/creation.h"
+#include "base/settings_store.h"
+#include "base/texts.h"
 #include "link/devices.h"
 #include "link/link.h"
 #include "link/station.h"
@@ -19,7 +19,7 @@
 #include "process/motion_service.h"
 #include "process/process_files.h"
 #include "profile/run_engine.h"
-#include "process/process_model.h"
+#include "base/process_model.h"
 #include "process/step_engine.h"
 #include "process/step_engine_core.h"
 #include "process/wizard_frame.h"

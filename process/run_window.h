@@ -4,8 +4,8 @@
 
 #include <atomic>
 
-#include "app/app_state.h"
-#include "app/messages.h"
+#include "base/app_state.h"
+#include "base/messages.h"
 
 // Directions of a DoStep.
 enum StepDirection : u32 {

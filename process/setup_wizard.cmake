@@ -1,5 +1,5 @@
 # The Process Setup wizard: templates, defaults and page storing are platform-free.
-target_sources(torvik_core PRIVATE
+target_sources(torvik_process_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/setup_templates.cpp
   ${CMAKE_CURRENT_LIST_DIR}/setup_store.cpp
   ${CMAKE_CURRENT_LIST_DIR}/setup_actions.cpp

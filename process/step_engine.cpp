@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/users.h"
+#include "base/users.h"
 #include "link/devices.h"
 #include "link/link.h"
 #include "process/run_window.h"

@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "process/process_model.h"
+#include "base/process_model.h"
 
 DWORD WINAPI StepThread(LPVOID);
 

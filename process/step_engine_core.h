@@ -3,7 +3,7 @@
 // Platform-free: the step thread acts on what these give, and the fuzzers drive them natively.
 #pragma once
 
-#include "process/process_model.h"
+#include "base/process_model.h"
 
 // The next record in the direction of travel (1 Next, else Back) from index from (-1 before
 // the first step) that the run stops at, or -1 when none lies that way: the search ends at the

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/texts.h"
-#include "app/users.h"
+#include "base/texts.h"
+#include "base/users.h"
 #include "link/devices.h"
 #include "link/link.h"
 #include "link/station.h"

@@ -6,11 +6,11 @@
 
 #include <cstdio>
 
-#include "app/app_state.h"
-#include "app/creation.h"
-#include "app/settings_store.h"
-#include "app/texts.h"
-#include "process/process_model.h"
+#include "base/app_state.h"
+#include "base/creation.h"
+#include "base/settings_store.h"
+#include "base/texts.h"
+#include "base/process_model.h"
 
 WizardProc WizardKeyProcs[4];
 

@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-#include "app/types.h"
+#include "base/types.h"
 
 // Commands common to the wizard windows (WM_COMMAND, id in the low word).
 enum : WORD {

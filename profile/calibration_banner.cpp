@@ -3,9 +3,9 @@
 // not use the graph.
 #include <windows.h>
 
-#include "app/app_state.h"
+#include "base/app_state.h"
 #include "profile/calibration_banner.h"
-#include "app/texts.h"
+#include "base/texts.h"
 #include "resources/app_ids.h"
 
 namespace {

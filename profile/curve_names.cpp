@@ -1,8 +1,8 @@
 // Curve names from the language module's string table, for the default curve styles.
 #include <windows.h>
 
-#include "app/app_state.h"
-#include "app/texts.h"
+#include "base/app_state.h"
+#include "base/texts.h"
 #include "profile/display_defaults.h"
 
 // A string missing from the module (or no module yet, as in the first-run defaults of a

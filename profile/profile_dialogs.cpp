@@ -9,10 +9,10 @@
 #include <cstring>
 #include <memory>
 
-#include "app/app_state.h"
-#include "app/error_report.h"
-#include "app/texts.h"
-#include "app/users.h"
+#include "base/app_state.h"
+#include "base/error_report.h"
+#include "base/texts.h"
+#include "base/users.h"
 #include "profile/display_defaults.h"
 #include "profile/profile_files.h"
 #include "profile/profile_layout.h"

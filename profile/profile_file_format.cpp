@@ -3,8 +3,6 @@
 
 #include <cstring>
 
-#include "process/process_file_format.h"
-
 namespace {
 
 // Samples are temperatures read from the station, a few hundred degrees C and, from an open

@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "process/process_model.h"
+#include "base/process_model.h"
 #include "profile/profile_model.h"
 
 enum : u32 {

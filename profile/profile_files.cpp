@@ -4,9 +4,9 @@
 #include <cstring>
 #include <memory>
 
-#include "app/app_state.h"
+#include "base/app_state.h"
 #include "link/link.h"
-#include "app/disk_file.h"
+#include "base/disk_file.h"
 #include "profile/profile_file_format.h"
 #include "profile/profile_layout.h"
 

@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "process/process_model.h"   // the integer types; profiles build on processes
+#include "base/process_model.h"   // the integer types; profiles build on processes
 
 // Colours are stored as Windows COLORREF values (0x00BBGGRR); u32 keeps this header free of
 // windows.h, whose COLORREF is the same 32 bits.

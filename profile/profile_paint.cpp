@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
-#include "app/messages.h"
-#include "app/texts.h"
+#include "base/app_state.h"
+#include "base/messages.h"
+#include "base/texts.h"
 #include "link/link_state.h"
 #include "profile/profile_layout.h"
 #include "profile/profile_window.h"

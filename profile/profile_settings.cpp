@@ -3,8 +3,7 @@
 
 #include <cstring>
 
-#include "app/settings_store.h"
-#include "process/process_file_format.h"
+#include "base/settings_store.h"
 #include "profile/profile_file_format.h"
 #include "profile/display_defaults.h"
 

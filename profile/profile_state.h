@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "process/process_model.h"
+#include "base/process_model.h"
 #include "profile/profile_model.h"
 #include "profile/zone_table.h"
 

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <ctime>
 
-#include "app/app_state.h"
-#include "app/settings_store.h"
-#include "app/texts.h"
-#include "app/users.h"
+#include "base/app_state.h"
+#include "base/settings_store.h"
+#include "base/texts.h"
+#include "base/users.h"
 #include "profile/profile_layout.h"
 #include "profile/profile_window_parts.h"
 #include "resources/app_ids.h"

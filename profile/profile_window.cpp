@@ -6,10 +6,10 @@
 #include <cstring>
 #include <ctime>
 
-#include "app/messages.h"
-#include "app/settings_store.h"
-#include "app/texts.h"
-#include "app/users.h"
+#include "base/messages.h"
+#include "base/settings_store.h"
+#include "base/texts.h"
+#include "base/users.h"
 #include "profile/display_defaults.h"
 #include "profile/profile_settings.h"
 #include "profile/profile_files.h"

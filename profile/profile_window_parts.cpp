@@ -2,7 +2,7 @@
 // that the vision window fills in (empty until it exists, and then nothing happens).
 #include "profile/profile_window_parts.h"
 
-#include "app/window_snapshots.h"
+#include "base/window_snapshots.h"
 
 void CopyProfileWindowPicture(ProfileWindowState* state) {
     if (!WindowSnapshotCalls.CaptureWindowDib || !WindowSnapshotCalls.HandDibToClipboard) return;

@@ -1,6 +1,6 @@
 # The profile run: the engine's core and curve adjustment are platform-free; the station's
 # side of it, the setpoint senders and the profile windows are Win32.
-target_sources(torvik_core PRIVATE
+target_sources(torvik_profile_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/run_core.cpp
   ${CMAKE_CURRENT_LIST_DIR}/curve_adjust.cpp)
 if(TORVIK_WINDOWS)

@@ -3,7 +3,7 @@
 // of the program links a faster clock in place of that file.
 #pragma once
 
-#include "app/types.h"
+#include "base/types.h"
 
 class ProfileRunClock {
 public:

@@ -4,7 +4,7 @@
 // same against the controller and against a test's fake station.
 #pragma once
 
-#include "process/process_model.h"
+#include "base/process_model.h"
 #include "profile/profile_model.h"
 
 // A window handle, kept opaque here; it is the HWND of windows.h on Windows.

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "app/messages.h"
-#include "app/settings_store.h"
+#include "base/messages.h"
+#include "base/settings_store.h"
 #include "link/link.h"
 #include "link/station.h"
 #include "profile/run_clock.h"

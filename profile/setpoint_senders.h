@@ -2,7 +2,7 @@
 // setpoint, preheater blowers, reflow-head setpoint, head air flow and nitrogen valves (Win32).
 #pragma once
 
-#include "app/types.h"
+#include "base/types.h"
 
 // Each returns 1 on success and 0 on failure; a failure is reported by the command that failed.
 // Small, large or both preheaters by bits 8-15 of zoneMode; nothing is sent for any other.

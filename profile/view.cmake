@@ -1,6 +1,6 @@
 # What the profile window shows and edits: layout and scale arithmetic (platform-free), and the
 # drawing, child controls, display modes and dialogs (Win32).
-target_sources(torvik_core PRIVATE ${CMAKE_CURRENT_LIST_DIR}/profile_layout.cpp)
+target_sources(torvik_profile_core PRIVATE ${CMAKE_CURRENT_LIST_DIR}/profile_layout.cpp)
 if(TORVIK_WINDOWS)
   target_sources(torvik_profile PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/profile_view.cpp

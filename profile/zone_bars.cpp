@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/app_state.h"
-#include "app/error_report.h"
-#include "app/texts.h"
-#include "app/users.h"
+#include "base/app_state.h"
+#include "base/error_report.h"
+#include "base/texts.h"
+#include "base/users.h"
 #include "profile/profile_layout.h"
 #include "profile/profile_window.h"
 #include "profile/profile_window_parts.h"

@@ -2,7 +2,7 @@
 // process step.
 #pragma once
 
-#include "process/process_model.h"
+#include "base/process_model.h"
 #include "profile/profile_model.h"
 
 // Zone i from i x 100 s to (i + 1) x 100 s with the default setpoints, modes and colours.

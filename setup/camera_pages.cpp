@@ -1,6 +1,6 @@
 // The Camera page (white balance and aperture for the next camera start) and the two
 // calibration-choice pages of System Setup, which only name the procedure to start.
-#include "app/settings_store.h"
+#include "base/settings_store.h"
 #include "resources/setup_ids.h"
 #include "setup/setup_pages.h"
 

@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/password_hash.h"
-#include "app/settings_store.h"
-#include "app/texts.h"
-#include "app/users.h"
+#include "base/password_hash.h"
+#include "base/settings_store.h"
+#include "base/texts.h"
+#include "base/users.h"
 #include "resources/setup_ids.h"
 #include "resources/users_ids.h"
 #include "setup/setup_pages.h"

@@ -6,7 +6,7 @@
 #include <commctrl.h>
 #include <prsht.h>
 
-#include "app/types.h"
+#include "base/types.h"
 #include "setup/system_setup.h"
 #include "setup/trackbar_label.h"
 

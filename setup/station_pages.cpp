@@ -1,6 +1,6 @@
 // The station parameter pages of System Setup (Airflow, Profile, TC, Closed loop options):
 // trackbars over the hardware settings record and a few settings, reloaded on every showing.
-#include "app/settings_store.h"
+#include "base/settings_store.h"
 #include "link/station.h"
 #include "resources/setup_ids.h"
 #include "setup/setup_pages.h"

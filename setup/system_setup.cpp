@@ -7,9 +7,9 @@
 
 #include <cstring>
 
-#include "app/password_hash.h"
-#include "app/texts.h"
-#include "app/users.h"
+#include "base/password_hash.h"
+#include "base/texts.h"
+#include "base/users.h"
 #include "link/station.h"
 #include "resources/setup_ids.h"
 

@@ -1,7 +1,7 @@
 // The System Setup sheet as the main window opens it.
 #pragma once
 
-#include "app/types.h"
+#include "base/types.h"
 
 // Raised by the pages while the sheet is open; cleared when the sheet is next opened.
 struct SystemSetupFlagsRecord {

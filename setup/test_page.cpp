@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/texts.h"
+#include "base/texts.h"
 #include "link/link.h"
 #include "link/station.h"
 #include "profile/setpoint_senders.h"

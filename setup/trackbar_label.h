@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-#include "app/types.h"
+#include "base/types.h"
 
 // ScaleCode: how a trackbar position reads in its label.
 enum : u32 {

@@ -2,7 +2,7 @@
 // become trackbar positions. Platform-free.
 #pragma once
 
-#include "app/types.h"
+#include "base/types.h"
 
 struct PanelRect {
     int X, Y, Width, Height;

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "app/app_state.h"
+#include "base/app_state.h"
 #include "link/link.h"
 #include "platform/ijl.h"
 #include "platform/tvwnd.h"

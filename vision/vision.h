@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "app/types.h"
+#include "base/types.h"
 #include "vision/panel_layout.h"
 
 // The vision window's state; one for the program.

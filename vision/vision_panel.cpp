@@ -7,13 +7,13 @@
 
 #include <cstring>
 
-#include "app/app_state.h"
-#include "app/creation.h"
-#include "app/messages.h"
-#include "app/texts.h"
+#include "base/app_state.h"
+#include "base/creation.h"
+#include "base/messages.h"
+#include "base/texts.h"
 #include "link/devices.h"
 #include "platform/tvwnd.h"
-#include "process/process_model.h"
+#include "base/process_model.h"
 #include "resources/vision_ids.h"
 #include "vision/vision.h"
 

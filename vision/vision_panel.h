@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "app/types.h"
+#include "base/types.h"
 #include "vision/panel_layout.h"
 
 LRESULT CALLBACK VisionPanelProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);

@@ -2,10 +2,10 @@
 // as the picture comes and goes, and the wizards' settings messages passed to the panel.
 #include "vision/vision.h"
 
-#include "app/app_state.h"
-#include "app/creation.h"
-#include "app/messages.h"
-#include "app/window_snapshots.h"
+#include "base/app_state.h"
+#include "base/creation.h"
+#include "base/messages.h"
+#include "base/window_snapshots.h"
 #include "link/station.h"
 #include "platform/tvwnd.h"
 #include "vision/vision_panel.h"

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "app/types.h"
+#include "base/types.h"
 #include "tests/e2e/e2e_program.h"
 
 #include <psapi.h>

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "process/process_model.h"
+#include "base/process_model.h"
 #include "tests/e2e/e2e_run_support.h"
 #include "tests/tools/win/transcript.h"
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/user_file.h"
+#include "base/user_file.h"
 #include "tests/tools/win/program_folder.h"
 #include "tests/tools/win/sim_control.h"
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/types.h"
+#include "base/types.h"
 #include "tests/tools/files.h"
 #include "tests/tools/win/settings_registry.h"
 #include "tests/tools/win/transcript.h"

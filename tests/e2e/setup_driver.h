@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/user_file.h"
+#include "base/user_file.h"
 #include "tests/e2e/e2e_program.h"
 
 // Opens the sheet from the home screen's button; the sheet's window, or NULL after timeoutMs.

@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "app/password_hash.h"
+#include "base/password_hash.h"
 #include "tests/e2e/setup_driver.h"
 #include "tests/tools/win/sim_control.h"
 

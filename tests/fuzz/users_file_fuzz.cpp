@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/user_file.h"
+#include "base/user_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
     static UserFileContents out;

@@ -1,9 +1,9 @@
 // Writes a service password's salted hash into the settings; the password itself is not kept.
 #include "tests/tools/service_provision.h"
 
-#include "app/password_hash.h"
-#include "app/settings_store.h"
-#include "app/users.h"
+#include "base/password_hash.h"
+#include "base/settings_store.h"
+#include "base/users.h"
 
 int ProvisionServicePassword(int level, const char* password) {
     if (level != 2 && level != 3)

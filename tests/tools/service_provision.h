@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "app/user_file.h"
+#include "base/user_file.h"
 
 // Hashes the password and stores its record as the service setting of level 2 or 3.
 // Returns 1, or 0 for another level, a failed hash or a failed write.

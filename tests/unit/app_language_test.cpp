@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "app/language_library.h"
+#include "base/language_library.h"
 
 TEST(LanguageLibrary, TheSettingThenTheUsersLanguage) {
     struct { u16 setting, user; const char* name; } cases[] = {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/user_file.h"
+#include "base/user_file.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/activity_log.h"
+#include "base/activity_log.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/libraries.h"
+#include "base/libraries.h"
 #include "resources/app_ids.h"
 #include "tests/tools/files.h"
 #include "tests/tools/win/program_folder.h"

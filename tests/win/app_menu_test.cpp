@@ -4,9 +4,9 @@
 // in-process, since Wine does not let another process read a window's menu.
 #include <gtest/gtest.h>
 
-#include "app/app_state.h"
+#include "base/app_state.h"
 #include "app/main_window.h"
-#include "app/settings_store.h"
+#include "base/settings_store.h"
 #include "resources/app_ids.h"
 #include "tests/tools/win/box_watcher.h"
 

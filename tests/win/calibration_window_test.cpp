@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/messages.h"
+#include "base/messages.h"
 #include "process/calibration_window.h"
 #include "process/setup_window.h"
 #include "process/wizard_frame.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/creation.h"
+#include "base/creation.h"
 #include "app/startup.h"
 #include "process/run_window.h"
 #include "tests/win/link_fixture.h"

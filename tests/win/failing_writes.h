@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "app/disk_file.h"
+#include "base/disk_file.h"
 
 inline BOOL WINAPI FailingWrite(HANDLE file, LPCVOID data, DWORD size, LPDWORD wrote, LPOVERLAPPED) {
     static bool first = true;

@@ -6,7 +6,7 @@
 #include <memory>
 #include <thread>
 
-#include "app/app_state.h"
+#include "base/app_state.h"
 #include "files_dialog_driver.h"
 #include "files_profile_buffers.h"
 #include "process/process_file_format.h"

@@ -6,11 +6,11 @@
 #include <limits>
 #include <thread>
 
-#include "app/app_state.h"
+#include "base/app_state.h"
 #include "failing_writes.h"
 #include "files_dialog_driver.h"
 #include "files_profile_buffers.h"
-#include "app/disk_file.h"
+#include "base/disk_file.h"
 #include "process/instruction_viewer.h"
 #include "process/process_files.h"
 #include "profile/display_defaults.h"

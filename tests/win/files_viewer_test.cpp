@@ -4,7 +4,7 @@
 
 #include <thread>
 
-#include "app/app_state.h"
+#include "base/app_state.h"
 #include "files_dialog_driver.h"
 #include "process/instruction_viewer.h"
 #include "process/process_files.h"

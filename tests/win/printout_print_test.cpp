@@ -7,7 +7,7 @@
 
 #include "process/printout.h"
 #include "process/process_file_format.h"
-#include "process/process_model.h"
+#include "base/process_model.h"
 #include "tests/win/files_dialog_driver.h"
 #include "tests/win/link_fixture.h"
 #include "tests/win/vision_images.h"

@@ -14,10 +14,10 @@
 #include <thread>
 #include <vector>
 
-#include "app/app_state.h"
-#include "app/messages.h"
-#include "app/settings_store.h"
-#include "app/users.h"
+#include "base/app_state.h"
+#include "base/messages.h"
+#include "base/settings_store.h"
+#include "base/users.h"
 #include "profile/profile_layout.h"
 #include "profile/profile_settings.h"
 #include "profile/profile_window.h"

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <thread>
 
-#include "app/app_state.h"
-#include "app/messages.h"
-#include "app/users.h"
+#include "base/app_state.h"
+#include "base/messages.h"
+#include "base/users.h"
 #include "profile/calibration_banner.h"
 #include "profile/display_defaults.h"
 #include "profile/profile_window.h"

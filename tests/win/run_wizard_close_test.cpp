@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "app/users.h"
+#include "base/users.h"
 #include "process/calibration_procedures.h"
 #include "process/calibration_window.h"
 #include "process/run_window.h"

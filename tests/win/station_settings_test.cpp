@@ -5,7 +5,7 @@
 #include "profile/display_defaults.h"
 #include "profile/profile_settings.h"
 #include "tests/win/link_fixture.h"
-#include "app/settings_store.h"
+#include "base/settings_store.h"
 #include "tests/tools/win/settings_registry.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <thread>
 
-#include "app/disk_file.h"
-#include "app/settings_store.h"
+#include "base/disk_file.h"
+#include "base/settings_store.h"
 #include "tests/tools/service_provision.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "app/program_dir.h"
-#include "app/users.h"
+#include "base/program_dir.h"
+#include "base/users.h"
 #include "tests/tools/files.h"
 #include "tests/tools/win/settings_registry.h"
 

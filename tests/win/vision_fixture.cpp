@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "app/settings_store.h"
+#include "base/settings_store.h"
 #include "link/devices.h"
 #include "link/io_codec.h"
 #include "tests/win/vision_images.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "process/process_model.h"
+#include "base/process_model.h"
 #include "tests/win/link_fixture.h"
 #include "vision/vision.h"
 #include "vision/vision_panel.h"

@@ -2,7 +2,7 @@
 // the JPEG file through the save dialog (decoded by djpeg), and their failures.
 #include <thread>
 
-#include "app/window_snapshots.h"
+#include "base/window_snapshots.h"
 #include "platform/tvwnd.h"
 #include "tests/win/files_dialog_driver.h"
 #include "tests/win/vision_fixture.h"

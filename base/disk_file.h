@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-#include "app/types.h"
+#include "base/types.h"
 
 enum class DiskResult {
     Ok,

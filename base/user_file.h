@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/types.h"
+#include "base/types.h"
 
 constexpr int MaxUsers = 20;
 constexpr int UserTextSize = 255;

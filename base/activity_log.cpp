@@ -1,9 +1,9 @@
 // Formats and appends the lines of the activity log.
-#include "app/activity_log.h"
+#include "base/activity_log.h"
 
 #include <cstring>
 
-#include "app/user_file.h"
+#include "base/user_file.h"
 
 namespace {
 

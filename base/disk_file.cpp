@@ -1,5 +1,5 @@
 // Whole-file reads and replacing writes for process and profile files.
-#include "app/disk_file.h"
+#include "base/disk_file.h"
 
 DiskWriteFunction DiskWrite = WriteFile;
 

@@ -1,7 +1,7 @@
 // Salted slow one-way hashing of passwords (PBKDF2-HMAC-SHA256 through the system's BCrypt).
 #pragma once
 
-#include "app/user_file.h"
+#include "base/user_file.h"
 
 // A new record for the password with a fresh random salt. Returns 1, or 0 when the system
 // cannot hash (the record is then unusable).

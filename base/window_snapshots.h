@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-#include "app/types.h"
+#include "base/types.h"
 
 struct WindowSnapshotCallsRecord {
     u8* (*CaptureWindowDib)(HWND window);

@@ -1,5 +1,5 @@
 // Storage for the program-wide state records, and what the program keeps of its own start.
-#include "app/app_state.h"
+#include "base/app_state.h"
 
 #include <cstddef>
 

@@ -1,5 +1,5 @@
 // Password hashing through BCrypt: PBKDF2 with HMAC-SHA256 and a random salt per password.
-#include "app/password_hash.h"
+#include "base/password_hash.h"
 
 #include <windows.h>
 #include <bcrypt.h>

@@ -4,9 +4,9 @@
 
 #include <windows.h>
 
-#include "app/activity_log.h"
-#include "app/app_state.h"
-#include "app/user_file.h"
+#include "base/activity_log.h"
+#include "base/app_state.h"
+#include "base/user_file.h"
 
 // The list of logins and the logged-in user. Passwords are kept hashed; an old clear entry is
 // accepted and hashed in memory, and nothing is ever written in the clear.

@@ -1,5 +1,5 @@
 // The file name of the language resource library, and the filling of its texts.
-#include "app/language_library.h"
+#include "base/language_library.h"
 
 #include <cstdio>
 #include <cstring>

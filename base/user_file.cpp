@@ -1,5 +1,5 @@
 // Checked reading and writing of the user list file image and of hashed password fields.
-#include "app/user_file.h"
+#include "base/user_file.h"
 
 #include <cstring>
 

@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-#include "app/types.h"
+#include "base/types.h"
 
 // An auto-reset event, not signalled; NULL after reporting the failure.
 HANDLE CreateAutoEvent(const char* what);

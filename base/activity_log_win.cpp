@@ -1,9 +1,9 @@
 // The program's activity log writers: "Tvk.log" beside the program, stamped with local time.
 #include <windows.h>
 
-#include "app/activity_log.h"
-#include "app/program_dir.h"
-#include "app/users.h"
+#include "base/activity_log.h"
+#include "base/program_dir.h"
+#include "base/users.h"
 
 namespace {
 

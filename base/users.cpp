@@ -1,14 +1,14 @@
 // The user list and its file, login verification with the service login, and the login and
 // add-user dialogs that set the session's rights.
-#include "app/users.h"
+#include "base/users.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "app/disk_file.h"
-#include "app/password_hash.h"
-#include "app/program_dir.h"
-#include "app/settings_store.h"
+#include "base/disk_file.h"
+#include "base/password_hash.h"
+#include "base/program_dir.h"
+#include "base/settings_store.h"
 #include "resources/users_ids.h"
 
 UserSessionRecord UserSession;

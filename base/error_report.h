@@ -3,7 +3,7 @@
 // reporter sends messages to the main window, whose thread may be waiting for that mutex).
 #pragma once
 
-#include "app/types.h"
+#include "base/types.h"
 
 // Categories 1 and 2 are fatal: the first one shown closes the program.
 void ReportError(u32 category, u32 code);

@@ -1,9 +1,9 @@
 // Texts of the string table.
-#include "app/texts.h"
+#include "base/texts.h"
 
 #include <cstdio>
 
-#include "app/app_state.h"
+#include "base/app_state.h"
 
 int LoadText(UINT id, char* buffer, int size) {
     if (size <= 0) return 0;

@@ -1,5 +1,5 @@
 // The program's own directory, recorded on first use from the module's file name.
-#include "app/program_dir.h"
+#include "base/program_dir.h"
 
 #include <windows.h>
 

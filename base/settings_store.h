@@ -1,7 +1,7 @@
 // The program's settings: raw binary values under one registry key of the machine.
 #pragma once
 
-#include "app/app_state.h"
+#include "base/app_state.h"
 
 // HKEY_LOCAL_MACHINE\ this key holds every value.
 extern const char* const SettingsKeyPath;

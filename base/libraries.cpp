@@ -1,7 +1,7 @@
 // Library search limits and the language library as a resource-only module.
-#include "app/libraries.h"
+#include "base/libraries.h"
 
-#include "app/program_dir.h"
+#include "base/program_dir.h"
 
 #ifndef LOAD_LIBRARY_SEARCH_DEFAULT_DIRS
 #define LOAD_LIBRARY_SEARCH_DEFAULT_DIRS 0x00001000

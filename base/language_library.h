@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "app/types.h"
+#include "base/types.h"
 
 // "TvkRes%03x.dll" for a non-zero "Language" setting; else, for the user's language, the one
 // library of primary language 0x0a ("TvkRes00a.dll") for every variant of it, or

@@ -1,12 +1,12 @@
 // Settings store on the registry: the two primitives, the first-run defaults and the start-up
 // mirrors.
-#include "app/settings_store.h"
+#include "base/settings_store.h"
 
 #include <cstring>
 #include <vector>
 
-#include "app/error_report.h"
-#include "app/users.h"
+#include "base/error_report.h"
+#include "base/users.h"
 
 const char* const SettingsKeyPath = "SOFTWARE\\Quenmark\\Torvik";
 

@@ -6,7 +6,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "app/types.h"
+#include "base/types.h"
 
 // Handles of the main window, its home-screen controls and the long-lived child windows, the
 // program's own and the language resource module, and the GUI character metrics used for all

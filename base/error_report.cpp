@@ -1,15 +1,15 @@
 // Error reporting: (category, code) pairs turned into message boxes on the main window, the
 // fatal close, and the reports held back while a thread holds the link.
-#include "app/error_report.h"
+#include "base/error_report.h"
 
 #include <windows.h>
 
 #include <cstdio>
 #include <cstring>
 
-#include "app/app_state.h"
-#include "app/messages.h"
-#include "app/texts.h"
+#include "base/app_state.h"
+#include "base/messages.h"
+#include "base/texts.h"
 #include "resources/resource_ids.h"
 
 namespace {

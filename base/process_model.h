@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/types.h"
+#include "base/types.h"
 
 enum : u32 {
     ProcessStepCount = 30,
@@ -196,6 +196,15 @@ extern ProcessRecord CurrentProcess;
 // Index of the profile step, or -1: searching upward, a Finish record ends the search before
 // the zone test of the same record, so a profile step after Finish is never found.
 i32 FindProfileStep(const ProcessStep* steps);
+
+// Ends a text field with a NUL when it holds none; a field that is already terminated is left
+// byte for byte as it is, so well-formed files still read back unchanged.
+void TerminateField(char* field, size_t width);
+template <size_t N>
+void Terminate(char (&field)[N]) { TerminateField(field, N); }
+
+// TerminateField for each text of a header.
+void TerminateHeaderTexts(ProcessHeader* header);
 
 // True when value is a finite number within [low, high]. Numbers from files pass through
 // this before they become heights, setpoints, levels or integer conversions.

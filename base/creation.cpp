@@ -1,11 +1,11 @@
 // Checked creation of events, mutexes and threads.
-#include "app/creation.h"
+#include "base/creation.h"
 
 #include <atomic>
 #include <cstdio>
 
-#include "app/app_state.h"
-#include "app/error_report.h"
+#include "base/app_state.h"
+#include "base/error_report.h"
 
 CreateEventFunction CreateEventCall = CreateEventA;
 CreateMutexFunction CreateMutexCall = CreateMutexA;
