@@ -70,23 +70,30 @@ void PauseAfterFailedRead(SerialPortSlot& s) {
 
 // Waits for the next byte: 1 when it is in bytes[0], 0 when the port is being closed or the read
 // failed. The read is pending in the port until a byte arrives; the close's stop event ends it,
-// and the read is cancelled and its end awaited before its record or buffer go away.
+// and the read is cancelled and its end awaited before its record or buffer go away (a byte it
+// took meanwhile goes with the port).
 DWORD WaitForByte(SerialPortSlot& s, u8* bytes) {
     DWORD got = 0;
-    if (ReadFile(s.Port, bytes, 1, &got, &s.ReadDone)) return got;
-    if (GetLastError() != ERROR_IO_PENDING) {
+    BOOL done = ReadFile(s.Port, bytes, 1, &got, &s.ReadDone);
+    if (!done && GetLastError() == ERROR_IO_PENDING) {
+        HANDLE wake[2] = {s.ReadDone.hEvent, s.ReaderStop};
+        DWORD woken;
+        // The event alone does not prove this read ended (an earlier one may have left it set).
+        do woken = WaitForMultipleObjects(2, wake, FALSE, INFINITE);
+        while (woken == WAIT_OBJECT_0 && !HasOverlappedIoCompleted(&s.ReadDone));
+        if (woken != WAIT_OBJECT_0) {
+            CancelIo(s.Port);
+            GetOverlappedResult(s.Port, &s.ReadDone, &got, TRUE);
+            return 0;
+        }
+        done = GetOverlappedResult(s.Port, &s.ReadDone, &got, TRUE);
+    }
+    // A read without a time-out ends with nothing only on a port that has gone.
+    if (!done || got == 0) {
         PauseAfterFailedRead(s);
         return 0;
     }
-    HANDLE wake[2] = {s.ReadDone.hEvent, s.ReaderStop};
-    DWORD woken;
-    // The event alone does not prove this read ended (an earlier one may have left it set).
-    do woken = WaitForMultipleObjects(2, wake, FALSE, INFINITE);
-    while (woken == WAIT_OBJECT_0 && !HasOverlappedIoCompleted(&s.ReadDone));
-    if (woken != WAIT_OBJECT_0) CancelIo(s.Port);
-    if (GetOverlappedResult(s.Port, &s.ReadDone, &got, TRUE)) return got;
-    if (woken == WAIT_OBJECT_0) PauseAfterFailedRead(s);
-    return 0;
+    return got;
 }
 
 // The bytes the driver holds already, up to max; 0 when there are none. A burst is taken this
