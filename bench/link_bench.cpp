@@ -85,8 +85,16 @@ double SleepFloorShare(double seconds) {
 
 int main(int argc, char** argv) {
     int rounds = 200;
-    for (int i = 1; i + 1 < argc; ++i)
+    // The native floor's medians of the three ops (link_floor), when known.
+    double floor[3] = {-1, -1, -1};
+    for (int i = 1; i + 1 < argc; ++i) {
         if (!strcmp(argv[i], "--rounds")) rounds = atoi(argv[i + 1]);
+        if (!strcmp(argv[i], "--floor") &&
+            sscanf(argv[i + 1], "%lf,%lf,%lf", &floor[0], &floor[1], &floor[2]) != 3) {
+            fprintf(stderr, "link_bench: --floor takes three medians, A,B,C\n");
+            return 2;
+        }
+    }
 
     AppWindows.ResourceModule = GetModuleHandleA(NULL);
     LinkState.LinkMutex = CreateMutexA(NULL, FALSE, NULL);
@@ -98,7 +106,7 @@ int main(int argc, char** argv) {
         fprintf(stderr, "link_bench: COM1 did not open\n");
         return 1;
     }
-    Sleep(500);  // let the reader thread settle into its quiet polling
+    Sleep(500);  // let the reader thread settle into its wait
     double openShare = IdleShare(10.0);
 
     Case cases[] = {
@@ -120,17 +128,20 @@ int main(int argc, char** argv) {
     CloseCommPort(1);
 
     printf("link exchanges, %d rounds, simulator pacing 19200 baud\n", rounds);
-    printf("%-24s %10s %10s %8s %10s %10s %10s\n", "exchange", "median ms", "wire ms", "ratio", "over ms",
-           "mean ms", "mean ratio");
-    for (Case& c : cases) {
+    printf("%-24s %10s %10s %8s %10s %10s %10s %10s\n", "exchange", "median ms", "wire ms", "ratio", "over ms",
+           "mean ms", "mean ratio", "over floor");
+    for (int i = 0; i < 3; ++i) {
+        Case& c = cases[i];
         double wire = (c.requestBytes + c.replyBytes) * kByteMs;
         double median = Median(c.ms);
         double mean = Mean(c.ms);
-        printf("%-24s %10.2f %10.2f %8.3f %10.2f %10.2f %10.3f\n", c.name, median, wire, median / wire,
-               median - wire, mean, mean / wire);
+        char over[16] = "-";
+        if (floor[i] >= 0) snprintf(over, sizeof over, "%.2f", median - floor[i]);
+        printf("%-24s %10.2f %10.2f %8.3f %10.2f %10.2f %10.3f %10s\n", c.name, median, wire, median / wire,
+               median - wire, mean, mean / wire, over);
     }
-    printf("goals: op 5 ratio <= 1.10; op 1 over <= 2.00 ms\n");
-    printf("idle CPU share of one core: port closed %.2f %%, port open %.2f %% (goal < 2 %%)\n",
+    printf("goal: each median within 0.30 ms over the native floor's (over floor)\n");
+    printf("idle CPU share of one core: port closed %.2f %%, port open %.2f %% (goal <= 0.2 %%)\n",
            closedShare * 100.0, openShare * 100.0);
     printf("  for comparison, a bare thread sleeping 2 ms at a time: %.2f %%\n", floorShare * 100.0);
     return 0;

@@ -85,6 +85,7 @@ int main(int argc, char** argv) {
     printf("link floor (native reader woken by every byte), %d rounds, simulator pacing 19200 baud\n", rounds);
     printf("%-24s %10s %10s %8s %10s %10s %10s\n", "exchange", "median ms", "wire ms", "ratio", "over ms",
            "mean ms", "mean ratio");
+    std::string medians;
     for (Case& c : cases) {
         double wire = (3 + c.replyBytes) * kByteMs;
         double mean = 0;
@@ -94,6 +95,12 @@ int main(int argc, char** argv) {
         double median = c.ms[c.ms.size() / 2];
         printf("%-24s %10.2f %10.2f %8.3f %10.2f %10.2f %10.3f\n", c.name, median, wire, median / wire,
                median - wire, mean, mean / wire);
+        char m[32];
+        snprintf(m, sizeof m, "%s%.3f", medians.empty() ? "" : ",", median);
+        medians += m;
     }
+    printf("goal: ratio <= 1.05 for every op (the simulator paces as fine as the wire)\n");
+    // For link_bench --floor, which shows the link's own time over this floor.
+    printf("floor medians ms: %s\n", medians.c_str());
     return 0;
 }

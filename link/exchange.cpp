@@ -76,12 +76,7 @@ u32 WaitForReply(u32 port, u8* buffer, u32 capacity) {
 
 }  // namespace
 
-u32 ReadReply(u32 port, u8* buffer, u32 capacity) {
-    CommAwaitReply(port, 1);
-    u32 result = WaitForReply(port, buffer, capacity);
-    CommAwaitReply(port, 0);
-    return result;
-}
+u32 ReadReply(u32 port, u8* buffer, u32 capacity) { return WaitForReply(port, buffer, capacity); }
 
 bool ReplyVerifies(const u8* reply) { return frame::SumsToZero(reply, reply[1] + 3u); }
 

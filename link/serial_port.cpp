@@ -10,7 +10,8 @@
 namespace {
 
 constexpr DWORD kReaderStack = 8192;
-constexpr DWORD kReadTimeoutMs = 2;
+// A port whose reads fail at once (hung up) is tried again this often, not in a spin.
+constexpr DWORD kFailedReadPauseMs = 2;
 
 SerialPortSlot gSlots[4];
 
@@ -38,75 +39,79 @@ bool ApplyLineSettings(HANDLE port) {
     return SetCommState(port, &dcb) != 0;
 }
 
+// No read time-out: a read waits until its bytes have come, so the reader thread sleeps in the
+// port's own wait until the line brings something, and the close ends that wait itself.
 bool ApplyTimeouts(HANDLE port) {
     COMMTIMEOUTS timeouts;
     if (!GetCommTimeouts(port, &timeouts)) return false;
     timeouts.ReadIntervalTimeout = 0;
     timeouts.ReadTotalTimeoutMultiplier = 0;
-    timeouts.ReadTotalTimeoutConstant = kReadTimeoutMs;
+    timeouts.ReadTotalTimeoutConstant = 0;
     timeouts.WriteTotalTimeoutMultiplier = 1;
     timeouts.WriteTotalTimeoutConstant = 250;
     return SetCommTimeouts(port, &timeouts) != 0;
 }
 
 void CloseEvents(SerialPortSlot& s) {
-    for (HANDLE* h : {&s.ReadDone.hEvent, &s.WriteDone.hEvent, &s.RingFilled}) {
+    for (HANDLE* h : {&s.ReadDone.hEvent, &s.WriteDone.hEvent, &s.RingFilled, &s.ReaderStop}) {
         if (*h) CloseHandle(*h);
         *h = NULL;
     }
 }
 
-// One overlapped read of up to count bytes with the 2 ms read time-out; the number of bytes
-// read, 0 for none. A time-out ends under Wine with ERROR_TIMEOUT, on Windows with success and
-// no byte: both are "nothing yet". waited tells such a read from one that ended without
-// waiting for anything (it failed, or came back at once with no byte).
-DWORD ReadSome(SerialPortSlot& s, u8* bytes, DWORD count, bool& waited) {
-    DWORD got = 0;
-    waited = false;
-    if (ReadFile(s.Port, bytes, count, &got, &s.ReadDone)) return got;
-    if (GetLastError() != ERROR_IO_PENDING) return 0;
-    if (GetOverlappedResult(s.Port, &s.ReadDone, &got, TRUE)) {
-        waited = true;
-        return got;
-    }
-    waited = GetLastError() == ERROR_TIMEOUT;
-    return 0;
-}
-
-DWORD ReadSome(SerialPortSlot& s, u8* bytes, DWORD count) {
-    bool waited;
-    return ReadSome(s, bytes, count, waited);
-}
-
-// The bytes the driver holds already, up to max; 0 when there are none. Asking the driver
-// how much is queued costs far less than a read that times out every 2 ms, so a quiet port is
-// polled this way. It also clears the error state that a line error leaves behind (with abort
-// on error every read fails until it is cleared); a port that fails here, a hung-up one
-// included, reads as quiet, so the reader waits out its 2 ms instead of spinning.
-DWORD ReadQueued(SerialPortSlot& s, u8* bytes, DWORD max) {
+// A read that failed without waiting: with abort on error a line error fails every read until
+// ClearCommError clears it; a hung-up port fails on, and is tried again only after a pause (or
+// at the close), so the reader does not spin on it.
+void PauseAfterFailedRead(SerialPortSlot& s) {
     DWORD errors = 0;
-    COMSTAT stat = {};
-    if (!ClearCommError(s.Port, &errors, &stat) || stat.cbInQue == 0) return 0;
-    return ReadSome(s, bytes, stat.cbInQue < max ? stat.cbInQue : max);
+    ClearCommError(s.Port, &errors, NULL);
+    WaitForSingleObject(s.ReaderStop, kFailedReadPauseMs);
 }
 
-// Nothing is queued. With no reply awaited the port is looked at again in 2 ms; a reply that
-// comes meanwhile waits in the driver, and taking it up to 2 ms late costs every exchange that
-// much. So while a reply is awaited the reader waits on the port instead, and its first byte
-// is taken the moment it arrives. A read that fails without waiting (a hung-up port) must not
-// turn this into a spin: the reader then sleeps as on a quiet port.
-DWORD WaitForBytes(SerialPortSlot& s, u8* bytes, DWORD max) {
-    if (!s.ReplyAwaited.load(std::memory_order_acquire)) {
-        Sleep(kReadTimeoutMs);
+// Waits for the next byte: 1 when it is in bytes[0], 0 when the port is being closed or the read
+// failed. The read is pending in the port until a byte arrives; the close's stop event ends it,
+// and the read is cancelled and its end awaited before its record or buffer go away (a byte it
+// took meanwhile goes with the port).
+DWORD WaitForByte(SerialPortSlot& s, u8* bytes) {
+    DWORD got = 0;
+    BOOL done = ReadFile(s.Port, bytes, 1, &got, &s.ReadDone);
+    if (!done && GetLastError() == ERROR_IO_PENDING) {
+        HANDLE wake[2] = {s.ReadDone.hEvent, s.ReaderStop};
+        DWORD woken;
+        // The event alone does not prove this read ended (an earlier one may have left it set).
+        do woken = WaitForMultipleObjects(2, wake, FALSE, INFINITE);
+        while (woken == WAIT_OBJECT_0 && !HasOverlappedIoCompleted(&s.ReadDone));
+        if (woken != WAIT_OBJECT_0) {
+            CancelIo(s.Port);
+            GetOverlappedResult(s.Port, &s.ReadDone, &got, TRUE);
+            return 0;
+        }
+        done = GetOverlappedResult(s.Port, &s.ReadDone, &got, TRUE);
+    }
+    // A read without a time-out ends with nothing only on a port that has gone.
+    if (!done || got == 0) {
+        PauseAfterFailedRead(s);
         return 0;
     }
-    bool waited;
-    DWORD got = ReadSome(s, bytes, 1, waited);
-    if (got == 0) {
-        if (!waited) Sleep(kReadTimeoutMs);
-        return 0;
+    return got;
+}
+
+// The bytes the driver holds already, up to max; 0 when there are none. A burst is taken this
+// way in one read. The read asks for no more than is queued, so it completes at once; a purge
+// between the count and the read would leave it waiting, holding the next reply's first bytes
+// back, so the two go under the lock that CommDiscardInput takes around its purge.
+DWORD ReadQueued(SerialPortSlot& s, u8* bytes, DWORD max) {
+    AcquireSRWLockExclusive(&s.DriverQueueLock);
+    DWORD errors = 0, got = 0;
+    COMSTAT stat = {};
+    if (ClearCommError(s.Port, &errors, &stat) && stat.cbInQue > 0) {
+        DWORD count = stat.cbInQue < max ? stat.cbInQue : max;
+        if (!ReadFile(s.Port, bytes, count, &got, &s.ReadDone) &&
+            !(GetLastError() == ERROR_IO_PENDING && GetOverlappedResult(s.Port, &s.ReadDone, &got, TRUE)))
+            got = 0;
     }
-    return got + ReadQueued(s, bytes + 1, max - 1);
+    ReleaseSRWLockExclusive(&s.DriverQueueLock);
+    return got;
 }
 
 // Stores what was read; a byte that finds the ring full is lost and reported.
@@ -127,15 +132,12 @@ DWORD WINAPI CommReaderThread(LPVOID param) {
     SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_ABOVE_NORMAL);
     u8 bytes[64];
     while (s.Run.load(std::memory_order_acquire)) {
+        if (WaitForByte(s, bytes) == 0) continue;
+        // The byte goes to the reply reader at once (a paced reply's last byte comes alone);
+        // whatever came with it follows in one read.
+        StoreBytes(s, bytes, 1);
         DWORD got = ReadQueued(s, bytes, sizeof bytes);
-        if (got == 0) got = WaitForBytes(s, bytes, sizeof bytes);
-        if (got == 0) continue;
-        // A burst: read on at once until a read brings nothing within its 2 ms time-out.
-        while (got > 0) {
-            StoreBytes(s, bytes, got);
-            got = ReadSome(s, bytes, 1);
-            if (got > 0) got += ReadQueued(s, bytes + 1, sizeof bytes - 1);
-        }
+        if (got > 0) StoreBytes(s, bytes, got);
     }
     return 0;
 }
@@ -165,19 +167,20 @@ u32 OpenCommPort(u32 port) {
     }
 
     s.Ring.Reset();
-    s.ReplyAwaited.store(0, std::memory_order_relaxed);
     s.Run.store(1, std::memory_order_release);
     s.ReadDone = {};
     s.WriteDone = {};
     s.ReadDone.hEvent = CreateEventA(NULL, FALSE, FALSE, NULL);
     s.WriteDone.hEvent = CreateEventA(NULL, FALSE, FALSE, NULL);
     s.RingFilled = CreateEventA(NULL, FALSE, FALSE, NULL);
+    s.ReaderStop = CreateEventA(NULL, TRUE, FALSE, NULL);
     s.Port = h;
     s.ReaderThread = CreateThread(NULL, kReaderStack, CommReaderThread,
                                   reinterpret_cast<LPVOID>(static_cast<UINT_PTR>(port - 1)), 0,
                                   &s.ReaderThreadId);
-    if (!s.ReaderThread || !s.ReadDone.hEvent || !s.WriteDone.hEvent || !s.RingFilled) {
+    if (!s.ReaderThread || !s.ReadDone.hEvent || !s.WriteDone.hEvent || !s.RingFilled || !s.ReaderStop) {
         s.Run.store(0, std::memory_order_release);
+        if (s.ReaderStop) SetEvent(s.ReaderStop);
         if (s.ReaderThread) {
             WaitForSingleObject(s.ReaderThread, INFINITE);
             CloseHandle(s.ReaderThread);
@@ -198,6 +201,8 @@ u32 CloseCommPort(u32 port) {
     SerialPortSlot& s = gSlots[port - 1];
     s.Run.store(0, std::memory_order_release);
     if (s.Port == INVALID_HANDLE_VALUE) return 0;
+    // The reader waits in the port for its next byte; this ends the wait.
+    SetEvent(s.ReaderStop);
     WaitForSingleObject(s.ReaderThread, INFINITE);
     CloseHandle(s.ReaderThread);
     s.ReaderThread = NULL;
@@ -237,23 +242,21 @@ u32 CommIsOpen(u32 port) {
     return IsValidCommPort(port) && gSlots[port - 1].Port != INVALID_HANDLE_VALUE ? 1 : 0;
 }
 
-// What the driver holds goes too: the reader thread moves it into the ring only within its
-// 2 ms read time-out, so a reply that came just before would otherwise survive. The ring is
-// emptied after the driver, so that bytes moved over in between are dropped as well. Only the
-// consumer moves the read index, so this is lock-free like taking.
+// What the driver holds goes too: a reply that came just before may not have reached the ring
+// yet. The ring is emptied after the driver, so that bytes moved over in between are dropped as
+// well. Only the consumer moves the read index, so this is lock-free like taking; the lock keeps
+// the purge out of the reader's reading of what is queued.
 void CommDiscardInput(u32 port) {
     if (!CommIsOpen(port)) return;
     SerialPortSlot& s = gSlots[port - 1];
+    AcquireSRWLockExclusive(&s.DriverQueueLock);
     // A port that refuses (hung up) has nothing to drop; its next write reports.
     PurgeComm(s.Port, PURGE_RXCLEAR);
+    ReleaseSRWLockExclusive(&s.DriverQueueLock);
     s.Ring.Discard();
 }
 
 void CommWaitForInput(u32 port, u32 ms) {
     if (CommIsOpen(port)) WaitForSingleObject(gSlots[port - 1].RingFilled, ms);
     else Sleep(ms);
-}
-
-void CommAwaitReply(u32 port, u32 awaited) {
-    if (IsValidCommPort(port)) gSlots[port - 1].ReplyAwaited.store(awaited, std::memory_order_release);
 }

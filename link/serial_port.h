@@ -10,7 +10,3 @@ u32 CommIsOpen(u32 port);
 void CommDiscardInput(u32 port);
 // Returns once the reader thread has stored bytes, or after at most ms milliseconds.
 void CommWaitForInput(u32 port, u32 ms);
-// 1 from when a reply is awaited until it has been taken (or given up), 0 otherwise. While a
-// reply is awaited the reader thread waits on the port itself, so each byte reaches the ring
-// as it arrives; a quiet port is looked at only every 2 ms.
-void CommAwaitReply(u32 port, u32 awaited);

@@ -18,8 +18,10 @@ struct SerialPortSlot {
     HANDLE RingFilled = NULL;
     RxRing Ring;
     std::atomic<uint32_t> Run{0};
-    // 1 while a reply reader waits on this port (set and cleared by the consumer).
-    std::atomic<uint32_t> ReplyAwaited{0};
+    // Set by the close (manual reset): ends the reader thread's wait for the next byte.
+    HANDLE ReaderStop = NULL;
+    // Held around a read of what the driver has queued and around the purge of that queue.
+    SRWLOCK DriverQueueLock = SRWLOCK_INIT;
 };
 
 // Slot = port number minus 1, 0 to 3.

@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -137,6 +138,19 @@ int Usage(const char* what) {
     return 2;
 }
 
+// Waits for the ports and clients up to timeoutMs, but not past dueAt (the simulator's clock):
+// a paced reply leaves byte by byte at the times its wire would deliver them, each counted from
+// the reply's start, so a wake that comes late does not delay the bytes after it.
+bool WaitForWork(std::vector<pollfd>& fds, int timeoutMs, double dueAt) {
+    double wait = timeoutMs / 1e3;
+    double untilDue = dueAt - Now();
+    if (untilDue < wait) wait = untilDue > 0 ? untilDue : 0;
+    timespec t;
+    t.tv_sec = static_cast<time_t>(wait);
+    t.tv_nsec = static_cast<long>((wait - static_cast<double>(t.tv_sec)) * 1e9);
+    return ppoll(fds.data(), fds.size(), &t, nullptr) >= 0 || errno == EINTR;
+}
+
 bool PortNumber(const char* text, int& n) {
     char* end = nullptr;
     long v = std::strtol(text, &end, 10);
@@ -217,6 +231,9 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    // Timed waits end at their deadline, not up to the default 50 us of slack after it: a byte
+    // on the paced wire lasts 520 us.
+    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     signal(SIGPIPE, SIG_IGN);
     signal(SIGTERM, OnSignal);
     signal(SIGINT, OnSignal);
@@ -277,9 +294,8 @@ int main(int argc, char** argv) {
         for (const Client& c : clients) {
             fds.push_back({c.fd, static_cast<short>(POLLIN | (c.out.empty() ? 0 : POLLOUT)), 0});
         }
-        // Short naps while something is under way, so replies leave within a millisecond or two.
-        int timeout = station.Busy() ? 1 : 20;
-        if (poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR) return Fail("poll");
+        // Short naps while something is under way, and never past the next reply byte's time.
+        if (!WaitForWork(fds, station.Busy() ? 1 : 20, station.NextOutputAt())) return Fail("poll");
         double now = Now();
 
         for (size_t i = 0; i < ports.size(); ++i) {

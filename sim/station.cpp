@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "sim/check_byte.h"
 #include "sim/text.h"
@@ -64,6 +65,14 @@ std::string Printable(const std::string& s) {
     std::string t = s;
     while (!t.empty() && (t.back() == '\r' || t.back() == '\n')) t.pop_back();
     return t;
+}
+
+// Bytes of a paced reply started at start that have crossed the wire by now. The wait for the
+// next byte ends at start + k bytes exactly; dividing that back may fall short of k by a rounding
+// error, which must not hold the byte for another turn.
+size_t PacedBytesDue(double start, double now) {
+    double bytes = (now - start) / Station::kByteSeconds + 1e-6;
+    return bytes > 0 ? static_cast<size_t>(bytes) : 0;
 }
 
 }  // namespace
@@ -231,6 +240,13 @@ double Station::QueueReply(std::vector<uint8_t> bytes, int op, std::string meani
     return end;
 }
 
+double Station::NextOutputAt() const {
+    if (replies_.empty()) return std::numeric_limits<double>::infinity();
+    const Reply& r = replies_.front();
+    if (!r.logged || !options_.pace) return r.start;
+    return r.start + static_cast<double>(r.sent + 1) * kByteSeconds;
+}
+
 void Station::TakeOutput(int port, double now, std::vector<uint8_t>& out) {
     if (!IsControllerPort(port)) return;
     while (!replies_.empty()) {
@@ -241,9 +257,7 @@ void Station::TakeOutput(int port, double now, std::vector<uint8_t>& out) {
             LogFrame(port, "out", r.bytes.data(), r.bytes.size(), r.op, r.meaning, now);
         }
         size_t due = r.bytes.size();
-        if (options_.pace) {
-            due = std::min(due, static_cast<size_t>((now - r.start) / kByteSeconds));
-        }
+        if (options_.pace) due = std::min(due, PacedBytesDue(r.start, now));
         if (due > r.sent) {
             out.insert(out.end(), r.bytes.begin() + static_cast<long>(r.sent),
                        r.bytes.begin() + static_cast<long>(due));

@@ -67,6 +67,9 @@ public:
     void TakeOutput(int port, double now, std::vector<uint8_t>& out);
     // Something happens later without new input (a move, a reply on its way, a partial frame).
     bool Busy() const;
+    // When TakeOutput next has something to give: the start of the first queued reply, then (on
+    // a paced wire) the moment each of its bytes has crossed. Infinity with no reply queued.
+    double NextOutputAt() const;
 
     // One control line; the reply line without its newline.
     std::string Control(const std::string& line, double now);

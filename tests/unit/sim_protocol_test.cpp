@@ -1,5 +1,6 @@
 // The simulated controller's frames, refusals, boot monitor, inputs, outputs and faults.
 #include <cstring>
+#include <limits>
 
 #include "link/frame_codec.h"
 #include "sim_rig.h"
@@ -342,6 +343,30 @@ TEST(SimFrames, RecoversFromArbitraryBytes) {
     EXPECT_EQ(rig.Request(12), kAck);  // back to the boot monitor, whatever the noise started
     rig.Wait(sim::Station::kRebootSeconds);
     EXPECT_EQ(rig.Request(1), (Bytes{0x06, 0x01, 0x80, 0x79}));
+}
+
+TEST(SimPace, EachReplyByteIsDueAtItsOwnWireTime) {
+    sim::Options o = SimRig::ProgramRunning();
+    o.pace = true;
+    SimRig rig(o);
+    constexpr double kByte = sim::Station::kByteSeconds;
+    const double sent = 0.25;
+    EXPECT_EQ(rig.station.NextOutputAt(), std::numeric_limits<double>::infinity());
+    rig.station.Receive(1, SimRig::Frame(5).data(), 3, sent);
+    // Woken only at the times the station names, the server hands out one byte each time, each
+    // at the moment its last bit crossed: the request's 3 byte times, then one per reply byte.
+    Bytes out;
+    std::vector<double> at;
+    for (int wake = 0; wake < 200 && rig.station.NextOutputAt() < 1.0; ++wake) {
+        double t = rig.station.NextOutputAt();
+        size_t before = out.size();
+        rig.station.TakeOutput(1, t, out);
+        for (size_t i = before; i < out.size(); ++i) at.push_back(t);
+    }
+    ASSERT_EQ(out.size(), 3u + 65u);
+    for (size_t i = 0; i < at.size(); ++i)
+        EXPECT_NEAR(at[i], sent + static_cast<double>(3 + i + 1) * kByte, 1e-9) << "byte " << i;
+    EXPECT_EQ(rig.station.NextOutputAt(), std::numeric_limits<double>::infinity());
 }
 
 }  // namespace

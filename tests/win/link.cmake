@@ -22,3 +22,5 @@ torvik_link_win_test(link_timeout_tests link_timeout_test.cpp STATION TIMEOUT 18
 torvik_link_win_test(link_hangup_tests link_hangup_test.cpp STATION TIMEOUT 120)
 # The main window's close waiting for a reader thread that reports: it ends the port too.
 torvik_link_win_test(link_close_tests link_close_test.cpp STATION TIMEOUT 120)
+# The reader thread's own end at the close, and bursts that reach its ring whole.
+torvik_link_win_test(link_reader_tests link_reader_test.cpp STATION TIMEOUT 120)
