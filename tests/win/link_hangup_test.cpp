@@ -21,8 +21,8 @@ TEST_F(HangupTest, ReaderWaitsOnAHungUpPortAndTheFailedWriteIsReportedAfterBothT
     ASSERT_TRUE(SimOk(SimCommand("fault hangup")));
     Sleep(300);
 
-    // The reader thread keeps polling the dead port: its cost must stay that of a 2 ms poll,
-    // not a loop that spins on the failing read.
+    // The reader thread keeps reading the dead port: a read that fails pauses before the next,
+    // so its cost stays small and never becomes a loop that spins on the failing read.
     ULONGLONG cpu0 = ProcessCpuMs();
     DWORD wall0 = GetTickCount();
     Sleep(2000);
@@ -35,8 +35,8 @@ TEST_F(HangupTest, ReaderWaitsOnAHungUpPortAndTheFailedWriteIsReportedAfterBothT
     cpu0 = ProcessCpuMs();
     EXPECT_EQ(ReadDigitalInput(1, &in), 101u);
     DWORD took = GetTickCount() - start;
-    // While a reply is awaited the reader waits on the port itself; on a dead port those waits
-    // fail at once and must not become a spin either.
+    // While replies are awaited the reader's reads of the dead port fail at once; they must not
+    // become a spin either.
     share = static_cast<double>(ProcessCpuMs() - cpu0) / took;
     EXPECT_LT(share, 0.10) << "process CPU share while awaiting replies on a hung-up port";
     // Both tries ran (two time-outs and the pause) before any box.
