@@ -25,7 +25,7 @@ enum : u32 { WalkNavigation = 0, WalkControlEvent = 1, WalkMotionEvent = 2 };
 
 // The controls both wizard windows have, as the engine names them.
 enum class WalkControl : u32 {
-    BackButton, NextButton, CancelButton, PromptText, Prompt2Text, Radio1, Radio2,
+    BackButton, NextButton, CancelButton, PromptText, Radio1, Radio2,
     JogTrackbar, JogLabel, UpButton, DownButton, Count
 };
 
@@ -150,7 +150,6 @@ constexpr Control WizardControlOf(WalkControl c) {
     case WalkControl::NextButton: return Control::NextButton;
     case WalkControl::CancelButton: return Control::CancelButton;
     case WalkControl::PromptText: return Control::PromptText;
-    case WalkControl::Prompt2Text: return Control::Prompt2Text;
     case WalkControl::Radio1: return Control::Radio1;
     case WalkControl::Radio2: return Control::Radio2;
     case WalkControl::JogTrackbar: return Control::JogTrackbar;
