@@ -80,7 +80,7 @@ LRESULT CALLBACK ProgressBarProcImpl(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     GetClientRect(w, &client);
     u32 n = 0;
     while (n < ProfileSampleRows && s->Samples[n].TickMs > 0) ++n;
-    const f32 e = n ? static_cast<f32>(TickSpan(s->Samples[0].TickMs, s->Samples[n - 1].TickMs)) / 1000.0f : 0.0f;
+    const f32 e = n ? static_cast<f32>(TickDiff(s->Samples[n - 1].TickMs, s->Samples[0].TickMs)) / 1000.0f : 0.0f;
     auto x = [&](u32 ms) { return static_cast<int>(static_cast<f32>(ms) * s->PixelsPerSecond / 1000.0f); };
     for (u32 z = 0; z < 5; ++z) {
         const ProfileZone& zone = s->Zones[z];
@@ -306,7 +306,7 @@ void ZoneBarMove(HWND w, ProfileWindowState* s, Bar b, LPARAM lp) {
     const i32 d = static_cast<i32>(static_cast<f32>(dx) / s->PixelsPerSecond * 1000.0f);
     u32 minFromNow = 0;
     if (s->Running && static_cast<i32>(b.z) == ProfileRunState.CurrentZone)
-        minFromNow = TickSpan(ProfileRunState.ZoneStartTick, ProfileClock().TickCount()) + 5000;
+        minFromNow = TickDiff(ProfileClock().TickCount(), ProfileRunState.ZoneStartTick) + 5000;
     ShiftZoneEnd(s->Zones, b.z, LimitZoneDurationChange(zone.EndMs - zone.StartMs, d, minFromNow));
     ShowZoneBars(s, 1);
 }
