@@ -3,9 +3,7 @@
 
 #include <cstdint>
 
-// Milliseconds between two tick counts, modulo 2^32: correct across the tick count's wrap
-// after 49.7 days, where comparing sums is not.
-inline uint32_t TickDiff(uint32_t later, uint32_t earlier) { return later - earlier; }
+#include "link/ticks.h"
 
 #ifdef _WIN32
 // GetTickCount plus the test offset.

@@ -9,11 +9,7 @@
 
 using namespace CalWizard;
 
-u32 CalSwitchOutputs(std::initializer_list<CalOutputSwitch> sequence) {
-    for (const CalOutputSwitch& s : sequence)
-        if (!Host()->SetOutput(s.Output, s.On)) return 0;
-    return 1;
-}
+u32 CalSwitchOutputs(std::initializer_list<CalOutputSwitch> sequence) { return Walk().SwitchOutputs(sequence); }
 
 u32 StartCalProfile(ProcessStep* step) {
     CalWizardHost* host = Host();
@@ -35,15 +31,7 @@ u32 StartCalProfile(ProcessStep* step) {
     if (!host->SetAnalogChecked(small ? SmallPreheatBlower : LargePreheatBlower,
                                 small ? hw.GetSmallBottomAirflow() : hw.GetLargeBottomAirflow()))
         return 0;
-    if (!host->SetAirFlowLevel(step->ZoneMode[0])) {
-        host->ReportError(3, 6);
-        return 0;
-    }
-    host->SetBlowersOn();
-    // The blowers spin up before the heaters are given work.
-    host->Wait(2000);
-    host->StartProfileRun(step);
-    return 1;
+    return Walk().StartProfileRun(step);
 }
 
 void StartCalLiftMethod() {
@@ -51,61 +39,12 @@ void StartCalLiftMethod() {
     Host()->ArmAirValveTimer();
 }
 
-u32 CalTeachHeightPrompt(ProcessStep* step, u32 forward) {
-    CalWizardHost* host = Host();
-    if (CalWizardState.TeachPending) {
-        CalWizardState.TeachPending = 0;
-        return 0;
-    }
-    const f32 h = step->TaughtHeight;
-    // Below 0 (and a height no request can carry) is no taught height.
-    if (!FiniteInRange(h, 0.0f, 65.535f) || host->IsReflowHeadAt(h)) return 0;
-    if (forward && h == 0.0f) return 0;
-    host->MotionRequest(1, static_cast<u32>(h * 1000.0f) & 0xFFFF);
-    host->ShowControl(CalControl::PromptText, h == 0.0f ? 43 : 145, 1);
-    host->ShowControl(CalControl::Prompt2Text, 157, 1);
-    host->ShowControl(CalControl::BackButton, 0, 0);
-    host->ShowControl(CalControl::CancelButton, 0, 1);
-    host->ShowControl(CalControl::NextButton, 0, 1);
-    return 1;
-}
+u32 CalTeachHeightPrompt(ProcessStep* step, u32 forward) { return Walk().TeachHeightPrompt(step, forward); }
 
-void ShowCoarseFineForCal(u32 checkHigh, u32 coarseCode3) {
-    CalWizardHost* host = Host();
-    host->ShowControl(CalControl::Radio1, 78, 1);
-    host->ShowControl(CalControl::Radio2, 79, 1);
-    host->SetChecked(CalControl::Radio1, 1);
-    host->SetChecked(CalControl::Radio2, 0);
-    for (CalControl c : {CalControl::JogTrackbar, CalControl::JogLabel, CalControl::UpButton, CalControl::DownButton})
-        host->ShowControl(c, 0, 0);
-    if (checkHigh && host->HeadPosition() < 6.5f) host->MotionRequest(12, 6500);
-    else host->MotionRequest(coarseCode3 ? 3 : 4, 0);
-}
+void ShowCoarseFineForCal(u32 checkHigh, u32 coarseCode3) { Walk().ShowCoarseFine(checkHigh, coarseCode3); }
 
-u32 CalInitSystem() {
-    CalWizardHost* host = Host();
-    host->SetBusy(1);
-    host->EnableControl(CalControl::NextButton, 0);
-    u32 headSwitch = 0, mains = 0;
-    u32 ok = CalSwitchOutputs({{CalVP1, 1}, {CalAV1, 1}});
-    if (ok) {
-        // A short pulse clears the vacuum tube before the first page.
-        host->Wait(1000);
-        ok = CalSwitchOutputs({{CalAV1, 0}, {CalVP1, 0}}) && host->ReadDigitalInput(1, &headSwitch);
-    }
-    if (ok) {
-        if (headSwitch) {
-            host->ShowControl(CalControl::PromptText, 43, 1);
-            host->MotionRequest(1, 0);
-        } else {
-            PressPageButton(1);
-        }
-        ok = host->ReadDigitalInput(6, &mains);
-        if (ok) host->SetMainsSelectInput(mains);
-    }
-    host->SetBusy(0);
-    return ok;
-}
+// The head's Home check comes before the mains select input is read.
+u32 CalInitSystem() { return Walk().InitializeStation(0); }
 
 u32 CalDropComponent() {
     CalWizardHost* host = Host();

@@ -7,22 +7,11 @@
 
 #include <cstdio>
 
-#include "base/app_state.h"
 #include "base/creation.h"
-#include "base/error_report.h"
-#include "base/messages.h"
-#include "base/texts.h"
 #include "link/correctors.h"
-#include "link/hardware_record.h"
-#include "link/link.h"
-#include "link/link_state.h"
-#include "link/station.h"
-#include "link/devices.h"
 #include "process/calibration_procedures.h"
-#include "process/run_window.h"
-#include "process/wizard_frame.h"
+#include "process/teaching_window.h"
 #include "profile/run_core.h"
-#include "profile/setpoint_senders.h"
 
 HWND CalControls[static_cast<u32>(CalControl::Count)];
 
@@ -31,7 +20,7 @@ namespace {
 using C = CalControl;
 
 enum : UINT_PTR {
-    AirValveTimer = 3,   // the reflow-head air valve opens after the bypass delay
+    AirValveTimer = TeachingAirValveTimer,   // the reflow-head air valve opens after the bypass delay
     RepeatTimer = 4,     // until the closed calibration's cancel has run to its end
 };
 
@@ -41,18 +30,7 @@ HWND CalWindow() { return AppWindows.CalWindowHandle; }
 // The type that Repeat starts again once the cancel of the closed one has ended; 0 none.
 u32 RepeatType = 0;
 
-enum Subclass : u8 { NoSubclass, ButtonSub, TrackbarSub };
-struct ControlSpec {
-    C Control;
-    const char* Class;
-    DWORD Style;
-    DWORD ExStyle;
-    WORD Id;
-    u32 TextId;
-    const char* Text;
-    u8 GuiFont;
-    u8 Sub;
-};
+using ControlSpec = WizardControlSpec<C>;
 
 constexpr DWORD Push = BS_PUSHBUTTON;
 constexpr DWORD Radio = BS_AUTORADIOBUTTON | BS_VCENTER;
@@ -120,104 +98,40 @@ const NavEntry CalNavTable[] = {
 
 u32 TrackbarPosition(C c) { return static_cast<u32>(SendMessageA(Ctl(c), TBM_GETPOS, 0, 0)); }
 
-void SendMotion(u32 code, u32 target) {
-    SendMessageA(AppWindows.RunWindowHandle, MsgMotionRequest, MAKEWPARAM(code, target),
-                 reinterpret_cast<LPARAM>(CalWindow()));
-}
-
-class CalWindowHost : public CalWizardHost {
+class CalWindowHost : public TeachingWindowHost<CalWizardHost, CalControl> {
 public:
-    void LoadText(u32 id, char* buffer, u32 size) override { ::LoadText(id, buffer, static_cast<int>(size)); }
-    void Trace(const char* line) override {
-        OutputDebugStringA(line);
-        OutputDebugStringA("\n");
-    }
+    CalWindowHost() : TeachingWindowHost(&CalWindow, CalControls, CalNavTable) {}
+
     void LoadZones(ProcessStep* step) override {
         SendMessageA(AppWindows.ProfileWindowHandle, MsgLoadZones, reinterpret_cast<WPARAM>(step), 0);
     }
     void RepaintProfileWindow() override { InvalidateRect(AppWindows.ProfileWindowHandle, nullptr, TRUE); }
-    void StoreZones(ProcessStep* step) override {
-        SendMessageA(AppWindows.ProfileWindowHandle, MsgStoreZones, reinterpret_cast<WPARAM>(step), 0);
-    }
     void SetCurveVisibility(const u32 curves[10]) override {
         SendMessageA(AppWindows.ProfileWindowHandle, MsgSetCurveVisibility, reinterpret_cast<WPARAM>(curves), 0);
         InvalidateRect(AppWindows.ProfileWindowHandle, nullptr, TRUE);
     }
-    void StartProfileRun(ProcessStep* step) override {
-        SendMessageA(AppWindows.ProfileWindowHandle, MsgStartProfileRun, reinterpret_cast<WPARAM>(step),
-                     reinterpret_cast<LPARAM>(CalWindow()));
-    }
-    void LoadVisionSettings(u32 keepDefaults, ProcessStep* step) override {
-        SendMessageA(AppWindows.VisionWindowHandle, MsgLoadVisionSettings, keepDefaults, reinterpret_cast<LPARAM>(step));
-    }
-    void StoreVisionSettings(ProcessStep* step) override {
-        SendMessageA(AppWindows.VisionWindowHandle, MsgStoreVisionSettings, 0, reinterpret_cast<LPARAM>(step));
-    }
-    void HideVisionWindow() override { ShowWindow(AppWindows.VisionWindowHandle, SW_HIDE); }
     void ShowPanelControls(u32 show) override {
         SendMessageA(AppWindows.VisionPanelHandle, show ? MsgShowPanelControls : MsgHidePanelControls, 0, 0);
     }
-    void MotionRequest(u32 code, u32 target) override { SendMotion(code, target); }
-    void CancelMotion() override { SendMessageA(AppWindows.RunWindowHandle, MsgCancelMotion, 0, 0); }
-    void StopProcessAndHomeHead() override { ::StopProcessAndHomeHead(0); }
     void ShowCalFirstPage() override { ::ShowCalFirstPage(); }
     void DeleteCalStepTabs() override { TabCtrl_DeleteAllItems(Ctl(C::StepTabs)); }
     void AppendCalStepTab(ProcessStep* step) override { ::AppendCalStepTab(step); }
-    u32 TabCount() override { return static_cast<u32>(TabCtrl_GetItemCount(Ctl(C::StepTabs))); }
-    ProcessStep* TabStep(i32 position) override { return WizardTabStep(Ctl(C::StepTabs), position); }
-    void SelectTab(i32 position) override { TabCtrl_SetCurSel(Ctl(C::StepTabs), position); }
     void HideCalPageControls() override { ::HideCalPageControls(); }
-    void ShowControl(C control, u32 id, u32 enable) override { ::ShowControl(Ctl(control), id, enable); }
     void HideControl(C control) override { ShowWindow(Ctl(control), SW_HIDE); }
-    void EnableControl(C control, u32 enable) override { EnableWindow(Ctl(control), enable ? TRUE : FALSE); }
-    void SetText(C control, u32 id) override { SetControlTextId(Ctl(control), id); }
-    void SetRawText(C control, const char* text) override { SetWindowTextA(Ctl(control), text); }
-    void SetChecked(C control, u32 checked) override { SetWizardChecked(Ctl(control), checked); }
-    u32 IsChecked(C control) override { return WizardChecked(Ctl(control)); }
     void SetPosition(C control, u32 position) override { SendMessageA(Ctl(control), TBM_SETPOS, TRUE, position); }
     u32 Position(C control) override { return TrackbarPosition(control); }
-    void ShowLength(C control, u32 mils) override { ::ShowLength(Ctl(control), mils); }
-    void RepaintNow() override {
-        for (C c : {C::StepTabs, C::PromptText, C::BackButton, C::NextButton, C::CancelButton}) UpdateWindow(Ctl(c));
-    }
-    void SetInitialFocus() override { ::SetInitialFocus(CalNavTable); }
-    void Beep() override { MessageBeep(MB_OK); }
-    void PressButton(u32 next) override {
-        SendMessageA(CalWindow(), WM_COMMAND, MAKEWPARAM(next ? CmdNext : CmdBack, 0), 0);
-    }
     void CloseCalibration() override { ::CloseCalibration(); }
-    void SetBusy(u32 on) override { SendMessageA(AppWindows.MainWindowHandle, MsgBusy, on, 0); }
-    void ArmAirValveTimer() override {
-        SetTimer(CalWindow(), AirValveTimer, GetHardwareSettings()->GetBypassDelay(), nullptr);
-    }
-    void KillAirValveTimer() override { KillTimer(CalWindow(), AirValveTimer); }
     u32 CalibrationType() override { return AppState.CalibrationType; }
     void SetCalibrationType(u32 type) override { AppState.CalibrationType = type; }
     u32 PreheaterType() override { return AppState.PreheaterType.load(); }
     void SetPreheaterType(u32 type) override { AppState.PreheaterType.store(type); }
     u32 MainsSelectInput() override { return AppState.MainsSelectInput.load(); }
-    void SetMainsSelectInput(u32 value) override { AppState.MainsSelectInput.store(value); }
-    void SetBlowersOn() override { AppState.BlowersOn.store(1); }
-    u32 RunControl() override { return AppState.RunControl.load(); }
-    void SetCalProfileMode(u32 mode) override { AppState.CalProfileMode = mode; }
-    u32 CameraSlideState() override { return AppState.CameraSlideState.load(); }
-    f32 HeadPosition() override { return LinkState.HeadPosition.load(); }
-    u32 PuffTime() override { return AppSettings.PuffTime; }
-    u32 SetOutput(i32 output, u32 on) override { return SetOutputChecked(output, on); }
-    u32 SetLamps(u32 on, f32 top, f32 bottom) override { return ::SetLamps(on, top, bottom); }
     u32 SetAnalogChecked(u32 channel, f32 level) override { return ::SetAnalogChecked(channel, level); }
     u32 SetAnalogOutput(u32 channel, f32 level) override {
         return ::SetAnalogOutput(static_cast<i32>(channel), level);
     }
-    u32 SetAirFlowLevel(u32 zoneMode) override { return ::SetAirFlowLevel(zoneMode); }
-    u32 ReadDigitalInput(u32 input, u32* value) override {
-        return ::ReadDigitalInput(static_cast<i32>(input), value) == 0 ? 1 : 0;
-    }
-    u32 IsReflowHeadAt(f32 height) override { return ::IsReflowHeadAt(height); }
     void TurnHeatersOff() override { ::TurnHeatersOff(); }
     void SelectPreheatCorrections() override { ::SelectPreheatCorrections(); }
-    void Wait(u32 ms) override { Sleep(ms); }
-    void ReportError(u32 category, u32 code) override { ::ReportError(category, code); }
     HardwareSettingsObject& Hardware() override { return *GetHardwareSettings(); }
     void SaveHardwareSettings() override { GetHardwareSettings()->SaveHardwareSettings(); }
     void ReloadCorrectors() override {
@@ -278,43 +192,18 @@ void OnRepeat(HWND window) {
     SetTimer(window, RepeatTimer, 100, nullptr);
 }
 
+extern const TeachingWindow Teaching;
+
+// A cancelled calibration leaves no type for the next start to take.
+void OnCancelled() {
+    CloseCalibration();
+    AppState.CalibrationType = 0;
+}
+
 void OnCommand(HWND window, WPARAM wParam) {
     const WORD id = LOWORD(wParam);
+    if (TeachingCommand(Teaching, window, id)) return;
     switch (id) {
-    case CmdStartCalibration:
-        // Its steps would replace the process that an open wizard works on.
-        if (!WizardStartAllowed()) return;
-        ShowCalFirstPage();
-        return;
-    case CmdBack:
-        CalWizard::Wizard(-1, CalNavigation);
-        return;
-    case CmdNext:
-        if (CalWizardState.OnFirstPage) {
-            CalWizardState.OnFirstPage = 0;
-            CalWizard::BuildCalibrationSteps();
-        } else if (CalWizard::Wizard(1, CalNavigation)) {
-            CloseCalibration();
-        }
-        return;
-    case CmdCancel:
-        if (ConfirmWizardCancel(window)) {
-            CloseCalibration();
-            AppState.CalibrationType = 0;
-        }
-        return;
-    case CmdJogUp:
-    case CmdJogDown:
-        SendMotion(id == CmdJogUp ? 5 : 7, TrackbarPosition(C::JogTrackbar));
-        return;
-    case CmdStartStop:
-        CalWizardState.ProfileRunning = CalWizardState.ProfileRunning ? 0 : 1;
-        AppState.RunControl.store(CalWizardState.ProfileRunning ? 0 : 3);
-        CalWizard::Wizard(0, CalControlEvent);
-        return;
-    case CmdCycleAdvance:
-        if (CalWizardState.ProfileRunning) AppState.RunControl.store(4);
-        return;
     case CmdOption1:
     case CmdOption2:
     case CmdOption3:
@@ -329,40 +218,18 @@ void OnCommand(HWND window, WPARAM wParam) {
 }
 
 void OnHScroll(HWND control) {
-    if (control == Ctl(C::JogTrackbar)) {
-        ShowLength(Ctl(C::JogLabel), TrackbarPosition(C::JogTrackbar));
-    } else if (control == Ctl(C::FlowTrackbar)) {
+    if (control == Ctl(C::FlowTrackbar)) {
         ShowPercentValue(C::FlowValue, TrackbarPosition(C::FlowTrackbar));
         CalWizard::Wizard(0, CalControlEvent);
     }
 }
 
-bool Usable(C c) { return IsWindowVisible(Ctl(c)) && IsWindowEnabled(Ctl(c)); }
-
 LRESULT OnKeyDown(HWND window, UINT msg, WPARAM key, LPARAM lParam) {
-    switch (key) {
-    case VK_TAB:
-    case VK_UP:
-    case VK_DOWN:
-        HandleNavigationKey(CalNavTable, key, window);
-        return 0;
-    case VK_RETURN:
-        if (Usable(C::StartButton)) SendMessageA(window, WM_COMMAND, MAKEWPARAM(CmdStartStop, 0), 0);
-        else if (Usable(C::NextButton)) SendMessageA(window, WM_COMMAND, MAKEWPARAM(CmdNext, 0), 0);
-        break;
-    case VK_ESCAPE:
-        if (Usable(C::CancelButton)) {
-            HandleNavigationKey(CalNavTable, key, window);
-            return 0;
-        }
-        break;
-    default:
-        break;
-    }
-    return DefWindowProcA(window, msg, key, lParam);
+    return TeachingKeyDown(CalNavTable, window, msg, key, lParam,
+                           {{Ctl(C::StartButton), CmdStartStop}, {Ctl(C::NextButton), CmdNext}}, Ctl(C::CancelButton));
 }
 
-void OnProfilePhase(HWND window) {
+void OnProfilePhase(HWND window, WPARAM) {
     if (ProfileRunState.CurrentZone == 4) {
         StartCalLiftMethod();
     } else if (ProfileRunState.CurrentZone == 5) {
@@ -374,6 +241,27 @@ void OnProfilePhase(HWND window) {
     }
 }
 
+LRESULT OnCreate(HWND window) {
+    // The trackbars are bar classes: without them the jog and flow controls do not exist.
+    INITCOMMONCONTROLSEX classes = {sizeof classes, ICC_TAB_CLASSES | ICC_UPDOWN_CLASS | ICC_BAR_CLASSES};
+    // Without the common controls the window stays empty; it still answers its messages.
+    if (!InitCommonControlsEx(&classes)) return 1;
+    AppWindows.CalWindowHandle = window;
+    CalWizard::SetHost(&WindowHost);
+    if (!CreateCalWizardControls(window)) {
+        ReportCreationFailure("Calibration window controls");
+        return -1;
+    }
+    AppState.CalProfileMode = 0;
+    return 0;
+}
+
+const TeachingWindow Teaching = {
+    &CalWizard::Walk,    &CalWizardState,   &Ctl(C::StepTabs), &Ctl(C::JogTrackbar), &Ctl(C::JogLabel),
+    CmdStartCalibration, &ShowCalFirstPage, &CalWizard::BuildCalibrationSteps, &CloseCalibration, &OnCancelled,
+    &OnCreate,           nullptr,           &OnKeyDown,        &OnCommand,        &OnHScroll,
+    &OnTimer,            &OnProfilePhase};
+
 }  // namespace
 
 u32 CreateCalWizardControls(HWND window) {
@@ -382,13 +270,7 @@ u32 CreateCalWizardControls(HWND window) {
     for (const ControlSpec& spec : ControlSpecs) {
         const RECT r = ControlRect(spec.Control, rc.right, rc.bottom);
         char text[256];
-        if (spec.Text) std::snprintf(text, sizeof text, "%s", spec.Text);
-        else LoadText(spec.TextId, text, sizeof text);
-        const WNDPROC sub = spec.Sub == ButtonSub     ? WizardButtonSubclassProc
-                            : spec.Sub == TrackbarSub ? WizardTrackbarSubclassProc
-                                                      : nullptr;
-        Ctl(spec.Control) =
-            CreateWizardControl(window, spec.Class, spec.Style, spec.ExStyle, spec.Id, text, r, spec.GuiFont, sub);
+        Ctl(spec.Control) = CreateSpecControl(window, spec, r, text, sizeof text);
         if (!Ctl(spec.Control)) return 0;
     }
     TabCtrl_SetItemSize(Ctl(C::StepTabs), rc.right / 5 - 9, AppWindows.GuiCharHeight + 6);
@@ -402,13 +284,7 @@ u32 CreateCalWizardControls(HWND window) {
     return 1;
 }
 
-void HideCalPageControls() {
-    for (u32 i = 0; i < static_cast<u32>(C::Count); i++) {
-        const C c = static_cast<C>(i);
-        if (c == C::StepTabs || c == C::BackButton || c == C::NextButton || c == C::CancelButton) continue;
-        ShowWindow(CalControls[i], SW_HIDE);
-    }
-}
+void HideCalPageControls() { HideWizardPageControls<C>(CalControls); }
 
 void ShowCalFirstPage() {
     CalWizardState.TeachPending = 0;
@@ -467,57 +343,7 @@ void AppendCalStepTab(ProcessStep* step) {
 }
 
 LRESULT CALLBACK CalWizardWndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
-    switch (msg) {
-    case WM_CREATE: {
-        // The trackbars are bar classes: without them the jog and flow controls do not exist.
-        INITCOMMONCONTROLSEX classes = {sizeof classes, ICC_TAB_CLASSES | ICC_UPDOWN_CLASS | ICC_BAR_CLASSES};
-        // Without the common controls the window stays empty; it still answers its messages.
-        if (!InitCommonControlsEx(&classes)) return 1;
-        AppWindows.CalWindowHandle = window;
-        CalWizard::SetHost(&WindowHost);
-        if (!CreateCalWizardControls(window)) {
-            ReportCreationFailure("Calibration window controls");
-            return -1;
-        }
-        AppState.CalProfileMode = 0;
-        return 0;
-    }
-    case WM_NOTIFY: {
-        const NMHDR* header = reinterpret_cast<const NMHDR*>(lParam);
-        return header->hwndFrom == Ctl(C::StepTabs) && header->code == TCN_SELCHANGING ? TRUE : 0;
-    }
-    case WM_KEYDOWN:
-        return OnKeyDown(window, msg, wParam, lParam);
-    case WM_COMMAND:
-        OnCommand(window, wParam);
-        return 0;
-    case WM_HSCROLL:
-        OnHScroll(reinterpret_cast<HWND>(lParam));
-        return 0;
-    case WM_TIMER:
-        OnTimer(window, wParam);
-        return 0;
-    case MsgProfilePhase:
-        OnProfilePhase(window);
-        return 0;
-    case MsgMotionDone:
-        if (wParam != 0) ReportError(5, 2);
-        else CalWizard::Wizard(0, CalMotionEvent);
-        return 0;
-    case MsgGetJogDistance:
-        return TrackbarPosition(C::JogTrackbar);
-    case MsgCameraSlide:
-        if (CalWizardState.SlideWatch) {
-            CalWizardState.SlideState = static_cast<u32>(wParam);
-            CalWizard::Wizard(0, CalControlEvent);
-        }
-        break;
-    case WM_DESTROY:
-        return 0;
-    default:
-        break;
-    }
-    return DefWindowProcA(window, msg, wParam, lParam);
+    return TeachingWindowProc(Teaching, window, msg, wParam, lParam);
 }
 
 u32 RegisterCalWindowClass(HINSTANCE instance) {

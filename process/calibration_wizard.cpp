@@ -12,10 +12,6 @@ using namespace CalWizard;
 
 namespace {
 
-// Depth of Wizard calls, and a Next (+1) or Back (-1) pressed by a page inside them.
-u32 WalkDepth = 0;
-i32 PendingPress = 0;
-
 // What a measuring page found when it was loaded, so that leaving it without completing it
 // gives the measurement back: the hardware record of a flow page (its trackbar writes the
 // record as it moves) and the run engine's corrections of a temperature page (its calibration
@@ -75,60 +71,13 @@ void ReleaseMeasurement(const ProcessStep* step, u32 completed) {
     Held.Page = nullptr;
 }
 
-void EnableJogControls(u32 enable) {
-    for (CalControl c : {CalControl::JogTrackbar, CalControl::JogLabel, CalControl::UpButton, CalControl::DownButton})
-        H()->EnableControl(c, enable);
-}
-
 // Coarse motion below 6.5 in goes up to 6.5 in first.
 void HighCoarse() {
     if (H()->HeadPosition() < 6.5f) H()->MotionRequest(9, 6500);
     else H()->MotionRequest(4, 0);
 }
 
-// Fine motion on Up/Down when Radio2 is selected, else coarse motion on the Action buttons; in
-// navigation the load has already asked for the coarse mode.
-void JogModes(u32 fineCode, u32 coarseCode, u32 mode) {
-    const u32 fine = H()->IsChecked(CalControl::Radio2);
-    EnableJogControls(fine);
-    H()->Beep();
-    if (fine) H()->MotionRequest(fineCode, 0);
-    else if (mode != CalNavigation) {
-        if (coarseCode == 9) HighCoarse();
-        else H()->MotionRequest(coarseCode, 0);
-    }
-}
-
-// Camera pages: the slide out (outGoesOn 1) or home (0) lets the operator on; a page whose
-// condition already holds in its direction of travel passes on by itself.
-void CameraSlidePage(u32 outGoesOn) {
-    const u32 forward = CalWizardState.LastDirectionForward;
-    if (CalWizardState.SlideState == 1) {
-        H()->EnableControl(CalControl::BackButton, 0);
-        H()->EnableControl(CalControl::NextButton, 0);
-        return;
-    }
-    if (CalWizardState.SlideState != 0 && CalWizardState.SlideState != 2) return;
-    const u32 onward = (CalWizardState.SlideState == 2) == (outGoesOn == 1);
-    H()->EnableControl(CalControl::BackButton, !onward);
-    H()->EnableControl(CalControl::NextButton, onward);
-    if (onward == forward) {
-        CalWizardState.SlideWatch = 0;
-        PressPageButton(onward);
-    }
-}
-
-void HomePage(u32 mode) {
-    if (mode == CalMotionEvent) {
-        PressPageButton(1);
-        return;
-    }
-    if (mode != CalNavigation) return;
-    u32 headSwitch = 0;
-    if (!H()->ReadDigitalInput(1, &headSwitch)) return;
-    if (headSwitch) H()->MotionRequest(1, 0);
-    else PressPageButton(CalWizardState.LastDirectionForward);
-}
+void JogModes(u32 fineCode, u32 coarseCode, u32 mode) { Walk().JogModes(fineCode, coarseCode, mode); }
 
 void FlowPage(ProcessStep* step) {
     CalFlowSetting setting;
@@ -147,11 +96,11 @@ u32 HandlePage(ProcessStep* step, u32 mode) {
         return 1;
     case CameraOut:
     case CalSetup:
-        CameraSlidePage(1);
+        Walk().CameraSlidePage(1);
         return 1;
     case CameraHome:
     case CalCameraHome:
-        CameraSlidePage(0);
+        Walk().CameraSlidePage(0);
         return 1;
     case MoveComponent:
     case SecondMoveNozzle:
@@ -171,7 +120,7 @@ u32 HandlePage(ProcessStep* step, u32 mode) {
         return 1;
     }
     case CalHome:
-        HomePage(mode);
+        Walk().HomePage(mode);
         return 1;
     case CalFixtureCenter:
     case CalFocus:
@@ -207,12 +156,6 @@ u32 HandlePage(ProcessStep* step, u32 mode) {
         TraceBadStep("Wizard", step);
         return 0;
     }
-}
-
-void WatchSlide(u32 prompt) {
-    H()->ShowControl(CalControl::PromptText, prompt, 1);
-    CalWizardState.SlideState = H()->CameraSlideState();
-    CalWizardState.SlideWatch = 1;
 }
 
 struct VisionPage {
@@ -325,97 +268,59 @@ u32 BackToIntroPage() {
     return 0;
 }
 
-// One step of the walk: navigation or an event, the page's load and its answer.
-u32 WizardOnce(i32 delta, u32 mode) {
-    CalWizardHost* host = H();
-    const i32 tabs = static_cast<i32>(host->TabCount());
-    if (tabs <= 0) return 1;
-    i32 index = CalWizardState.CurrentTab;
-    if (index < 0 || index >= tabs) index = 0;
-    ProcessStep* step = host->TabStep(index);
-    if (mode == CalNavigation) {
-        if (CalWizardState.TeachPending) {
-            host->CancelMotion();
-            if (CalWizardState.LastDirectionForward) index -= delta;
-        }
-        CalWizardState.LastDirectionForward = delta >= 0 ? 1 : 0;
-        if (!StoreStep(step, CalWizardState.LastDirectionForward)) return 1;
-        index += delta;
-        if (index < 0) index = 0;
-        if (index > tabs - 1) index = tabs - 1;
+// The calibration pages as the page engine walks them.
+class CalPages : public WizardPageHost<CalWizardHost, CalControl> {
+public:
+    CalPages() : WizardPageHost(&CalWizard::Host) {}
+    PageWalkState& State() override { return CalWizardState; }
+    void HidePageControls() override { H()->HideCalPageControls(); }
+    u32 StoreStep(ProcessStep* step, u32 forward) override { return CalWizard::StoreStep(step, forward); }
+    u32 LoadStep(ProcessStep* step, u32 forward) override { return CalWizard::LoadStep(step, forward); }
+    u32 HandlePage(ProcessStep* step, u32 mode) override { return ::HandlePage(step, mode); }
+    // The calibration ends where it stands, as after a Next that failed.
+    void CloseAfterFailedWalk() override { H()->CloseCalibration(); }
+    void ShowTeachPrompts(ProcessStep*, u32, u32 prompt) override {
+        H()->ShowControl(CalControl::PromptText, prompt, 1);
+        H()->ShowControl(CalControl::Prompt2Text, 157, 1);
     }
-    const u32 forward = CalWizardState.LastDirectionForward;
-    if (mode == CalNavigation || (mode == CalMotionEvent && CalWizardState.TeachPending)) {
-        CalWizardState.CurrentTab = index;
-        step = host->TabStep(index);
-        host->SelectTab(index);
-        host->HideCalPageControls();
-        CalWizardState.TeachPending = CalTeachHeightPrompt(step, forward);
-        if (CalWizardState.TeachPending) return 0;
-        if (!LoadStep(step, forward)) return 1;
+    void SetPrompt(u32 id) override { H()->ShowControl(CalControl::PromptText, id, 1); }
+    // Code 9 is the high coarse motion of the placing and alignment pages.
+    void CoarseMotion(u32 code) override {
+        if (code == 9) HighCoarse();
+        else H()->MotionRequest(code, 0);
     }
-    const u32 handled = HandlePage(step, mode);
-    if (handled == 0) return 0;
-    if (handled == 2) return 1;
-    host->SetInitialFocus();
-    return 0;
-}
+};
+
+CalPages Pages;
+PageWalk CalWalk(Pages);
 
 }  // namespace
 
 namespace CalWizard {
 
-void PressPageButton(u32 next) {
-    if (WalkDepth) PendingPress = next ? 1 : -1;
-    else H()->PressButton(next);
-}
+PageWalk& Walk() { return CalWalk; }
 
-u32 Wizard(i32 delta, u32 mode) {
-    WalkDepth++;
-    PendingPress = 0;
-    u32 result = WizardOnce(delta, mode);
-    // Pages that pass by themselves are walked here, one after another, not by nesting.
-    while (PendingPress && !CalWizardState.OnFirstPage && !result) {
-        const i32 press = PendingPress;
-        PendingPress = 0;
-        // A pass past the first or last tab would load the same page for ever: it stays.
-        const i32 target = CalWizardState.CurrentTab + press;
-        if (target < 0 || target >= static_cast<i32>(H()->TabCount())) break;
-        if (WizardOnce(press, CalNavigation)) {
-            // What the Next command does with a failed walk, also when a slide change, a
-            // finished motion or another event of the page pressed Next; Back ignores it.
-            if (press > 0) H()->CloseCalibration();
-            break;
-        }
-    }
-    PendingPress = 0;
-    WalkDepth--;
-    return result;
-}
+void PressPageButton(u32 next) { CalWalk.PressPageButton(next); }
+
+u32 Wizard(i32 delta, u32 mode) { return CalWalk.Walk(delta, mode); }
 
 u32 LoadStep(ProcessStep* step, u32 forward) {
     CalWizardHost* host = H();
-    host->ShowControl(CalControl::BackButton, 0, 1);
-    host->ShowControl(CalControl::NextButton, 65, 1);
-    host->ShowControl(CalControl::CancelButton, 0, 1);
-    host->CancelMotion();
+    Walk().ShowPageButtons();
     if (const VisionPage* page = FindVisionPage(step->Kind)) return LoadVisionPage(step, *page);
     switch (step->Kind) {
     case InitializeSystem:
-        host->ShowControl(CalControl::PromptText, 128, 1);
-        host->EnableControl(CalControl::BackButton, 0);
-        host->EnableControl(CalControl::NextButton, 0);
-        host->RepaintNow();
+        Walk().LoadInitializePage();
         return 1;
     case CameraOut:
-        WatchSlide(forward ? 18 : 108);
+        Walk().WatchSlide(forward ? 18 : 108);
         return 1;
     case CalSetup:
-        WatchSlide(forward ? 18 : 163);
+        Walk().WatchSlide(forward ? 18 : 163);
         return 1;
     case CameraHome:
     case CalCameraHome:
-        WatchSlide(forward ? 29 : 109);
+        Walk().WatchSlide(forward ? 29 : 109);
         return 1;
     case MoveComponent:
         host->ShowControl(CalControl::PromptText, 49, 1);

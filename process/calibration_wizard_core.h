@@ -6,17 +6,12 @@
 #include <initializer_list>
 
 #include "link/hardware_record.h"
+#include "process/page_walk.h"
 #include "base/process_model.h"
 
-// The wizard's state, program-wide.
-struct CalWizardStateRecord {
-    u32 OnFirstPage;            // 1 while the intro page is shown
-    i32 CurrentTab;             // index of the current tab of StepTabs
-    u32 LastDirectionForward;   // 1 when the last navigation moved forward
-    u32 TeachPending;           // 1 while a teach-height prompt waits for the head
-    u32 SlideWatch;             // 1 while a camera page reacts to camera-slide changes
-    u32 SlideState;             // 0 home, 1 moving, 2 out: what the camera page acts on
-    u32 ProfileRunning;         // 1 while Start/Stop stands at Stop
+// The wizard's state, program-wide: the page walk's fields (OnFirstPage is 1 while the intro
+// page is shown) and the calibration pages' own.
+struct CalWizardStateRecord : PageWalkState {
     u32 KeepVisionDefaults;     // 1 until a head-alignment page has loaded its vision settings
 };
 extern CalWizardStateRecord CalWizardState;
@@ -31,7 +26,7 @@ enum class CalControl : u32 {
 };
 
 // CalWizard::Wizard's modes.
-enum : u32 { CalNavigation = 0, CalControlEvent = 1, CalMotionEvent = 2 };
+enum : u32 { CalNavigation = WalkNavigation, CalControlEvent = WalkControlEvent, CalMotionEvent = WalkMotionEvent };
 
 // The station's digital outputs that the calibration pages switch.
 enum CalOutput : i32 { CalVP1 = 0, CalAV1 = 1, CalAV2 = 2, CalVP2 = 3, CalAV3 = 4, CalAV4 = 5, CalAV5 = 6, CalS1 = 7 };
@@ -134,6 +129,8 @@ public:
 namespace CalWizard {
 void SetHost(CalWizardHost* host);
 CalWizardHost* Host();
+// The page engine that walks the calibration pages.
+PageWalk& Walk();
 
 // Moves delta tabs and loads the page (navigation), or tells the current page of a control or
 // of a finished motion. 1 when a store or load failed or the last page has been reached.
@@ -166,8 +163,5 @@ u32 CalPickupVacuumOn();
 void ShowPercentValue(CalControl label, u32 value);
 void CopyOpticalSettingsToAllSteps(ProcessStep* step);
 // Outputs switched in order, stopping at the first failure (already reported); 1 when all did.
-struct CalOutputSwitch {
-    i32 Output;
-    u32 On;
-};
+using CalOutputSwitch = WalkOutputSwitch;
 u32 CalSwitchOutputs(std::initializer_list<CalOutputSwitch> sequence);

@@ -40,15 +40,7 @@ u32 StartProfile(ProcessStep* step, const ProfileButtons& buttons, u32 setPrompt
         host->ReportError(3, buttons.PreheatBlowersError);
         return 0;
     }
-    if (!host->SetAirFlowLevel(firstZone)) {
-        host->ReportError(3, 6);
-        return 0;
-    }
-    host->SetBlowersOn();
-    // The blowers spin up before the heaters are given work.
-    host->Wait(2000);
-    host->StartProfileRun(step);
-    return 1;
+    return Walk().StartProfileRun(step);
 }
 
 }  // namespace
@@ -64,73 +56,12 @@ u32 StartManualProfile(ProcessStep* step) {
     return StartProfile(step, {SetupControl::ManualStartButton, SetupControl::ManualCycleAdvanceButton, 17}, 0);
 }
 
-u32 TeachHeightPrompt(ProcessStep* step, u32 forward) {
-    SetupWizardHost* host = Host();
-    if (SetupWizardState.TeachPending) {
-        SetupWizardState.TeachPending = 0;
-        return 0;
-    }
-    const f32 height = step->TaughtHeight;
-    // A height from a file that no request can carry (16 bits of mils) is not taught.
-    if (!FiniteInRange(height, 0.0f, 65.535f) || host->IsReflowHeadAt(height)) return 0;
-    const u32 target = static_cast<u32>(height * 1000.0f) & 0xFFFF;
-    if (forward) {
-        if (height == 0.0f) return 0;
-        host->MotionRequest(1, target);
-        host->SetText(SetupControl::PromptText, step->Kind == PickupComponent         ? 161
-                                                : step->Kind == SecondPickupComponent ? 162
-                                                                                      : 145);
-    } else {
-        host->MotionRequest(1, height == 0.0f ? 0 : target);
-        host->SetText(SetupControl::PromptText, height == 0.0f ? 43 : 145);
-    }
-    host->SetText(SetupControl::Prompt2Text, 157);
-    host->ShowControl(SetupControl::Prompt2Text, 0, 1);
-    host->ShowControl(SetupControl::PromptText, 0, 1);
-    host->ShowControl(SetupControl::BackButton, 0, 0);
-    host->ShowControl(SetupControl::CancelButton, 0, 1);
-    host->ShowControl(SetupControl::NextButton, 0, 1);
-    return 1;
-}
+u32 TeachHeightPrompt(ProcessStep* step, u32 forward) { return Walk().TeachHeightPrompt(step, forward); }
 
-void ShowCoarseFineForSetup(u32 checkHigh, u32 shortCoarse) {
-    SetupWizardHost* host = Host();
-    host->ShowControl(SetupControl::Radio1, 78, 1);
-    host->ShowControl(SetupControl::Radio2, 79, 1);
-    host->SetChecked(SetupControl::Radio1, 1);
-    host->SetChecked(SetupControl::Radio2, 0);
-    for (SetupControl c : {SetupControl::JogTrackbar, SetupControl::JogLabel, SetupControl::UpButton, SetupControl::DownButton})
-        host->ShowControl(c, 0, 0);
-    if (checkHigh && host->HeadPosition() < 6.5f) host->MotionRequest(12, 6500);
-    else host->MotionRequest(shortCoarse ? 3 : 4, 0);
-}
+void ShowCoarseFineForSetup(u32 checkHigh, u32 shortCoarse) { Walk().ShowCoarseFine(checkHigh, shortCoarse); }
 
-u32 SetupInitSystem() {
-    SetupWizardHost* host = Host();
-    host->SetBusy(1);
-    host->EnableControl(SetupControl::NextButton, 0);
-    u32 mains = 0, headSwitch = 0;
-    u32 ok = SwitchOutputs({{VP1, 1}, {AV1, 1}});
-    if (ok) {
-        // A short pulse clears the vacuum tube before the first page.
-        host->Wait(1000);
-        ok = SwitchOutputs({{AV1, 0}, {VP1, 0}}) && host->ReadDigitalInput(6, &mains);
-    }
-    if (ok) {
-        host->SetMainsSelectInput(mains);
-        ok = host->ReadDigitalInput(1, &headSwitch);
-    }
-    if (ok) {
-        if (headSwitch) {
-            host->SetText(SetupControl::PromptText, 43);
-            host->MotionRequest(1, 0);
-        } else {
-            PressPageButton(1);
-        }
-    }
-    host->SetBusy(0);
-    return ok;
-}
+// The mains select input is read before the head's Home check.
+u32 SetupInitSystem() { return Walk().InitializeStation(1); }
 
 namespace {
 // The removal profile whose lift waits for its step up before the vacuum check.

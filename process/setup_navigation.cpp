@@ -10,25 +10,11 @@ using namespace SetupWizard;
 
 namespace {
 
-// Depth of Wizard calls, and a Next (+1) or Back (-1) pressed by a page inside them.
-u32 WalkDepth = 0;
-i32 PendingPress = 0;
-
 SetupWizardHost* H() { return Host(); }
 
 void ShowGauge() {
     for (SetupControl c : {SetupControl::VacuumGauge, SetupControl::VacuumValue, SetupControl::VacuumLabel})
         H()->ShowControl(c, 0, 1);
-}
-
-void ShowJogControls(u32 enable) {
-    for (SetupControl c : {SetupControl::JogTrackbar, SetupControl::JogLabel, SetupControl::UpButton, SetupControl::DownButton})
-        H()->ShowControl(c, 0, enable);
-}
-
-void EnableJogControls(u32 enable) {
-    for (SetupControl c : {SetupControl::JogTrackbar, SetupControl::JogLabel, SetupControl::UpButton, SetupControl::DownButton})
-        H()->EnableControl(c, enable);
 }
 
 // A text field of a record as read from a file may fill its array without an end.
@@ -45,16 +31,9 @@ u32 PickupMethodAt(ProcessStep* step, i32 offset) {
     return record ? record->PickupMethod : 0;
 }
 
-void Pass() { PressPageButton(SetupWizardState.LastDirectionForward); }
-
-// Fine motion on Up/Down when Radio2 is selected, else coarse motion on the Action buttons.
-void JogModes(u32 fineCode, u32 coarseCode, u32 mode) {
-    const u32 fine = H()->IsChecked(SetupControl::Radio2);
-    EnableJogControls(fine);
-    H()->Beep();
-    if (fine) H()->MotionRequest(fineCode, 0);
-    else if (mode != SetupNavigation) H()->MotionRequest(coarseCode, 0);
-}
+void Pass() { Walk().Pass(); }
+void JogModes(u32 fineCode, u32 coarseCode, u32 mode) { Walk().JogModes(fineCode, coarseCode, mode); }
+void ShowJogControls(u32 enable) { Walk().ShowJogControls(enable); }
 
 void ShowRadios(std::initializer_list<SetupControl> radios, std::initializer_list<u32> ids, u32 selected) {
     u32 i = 0;
@@ -62,30 +41,6 @@ void ShowRadios(std::initializer_list<SetupControl> radios, std::initializer_lis
     for (SetupControl radio : radios) {
         H()->ShowControl(radio, *id++, 1);
         H()->SetChecked(radio, i++ == selected);
-    }
-}
-
-// Kinds 3, 17 (camera out to go on) and 6 (camera home to go on).
-void CameraSlidePage(u32 outGoesOn) {
-    const u32 forward = SetupWizardState.LastDirectionForward;
-    switch (SetupWizardState.SlideState) {
-    case 1:
-        H()->EnableControl(SetupControl::BackButton, 0);
-        H()->EnableControl(SetupControl::NextButton, 0);
-        return;
-    case 0:
-    case 2: {
-        const u32 onward = (SetupWizardState.SlideState == 2) == (outGoesOn == 1);
-        H()->EnableControl(SetupControl::BackButton, !onward);
-        H()->EnableControl(SetupControl::NextButton, onward);
-        if (onward == forward) {
-            SetupWizardState.SlideWatch = 0;
-            PressPageButton(onward);
-        }
-        return;
-    }
-    default:
-        return;
     }
 }
 
@@ -97,7 +52,7 @@ u32 ManualDispatch(ProcessStep* step, u32 mode) {
     case 3034:
     case 3053: {
         const u32 fine = H()->IsChecked(SetupControl::Radio2);
-        EnableJogControls(fine);
+        Walk().EnableJogControls(fine);
         H()->Beep();
         if (fine) H()->MotionRequest(10, 0);
         else if (mode != SetupNavigation) H()->MotionRequest(H()->IsChecked(SetupControl::Radio12) ? 15 : 14, 0);
@@ -134,19 +89,6 @@ u32 ManualDispatch(ProcessStep* step, u32 mode) {
     }
 }
 
-// Kind 13 (and 22 with its tab): the head Home before Next.
-void HomePage(u32 mode) {
-    if (mode == SetupMotionEvent) {
-        PressPageButton(1);
-        return;
-    }
-    if (mode != SetupNavigation) return;
-    u32 headSwitch = 0;
-    if (!H()->ReadDigitalInput(1, &headSwitch)) return;
-    if (headSwitch == 0) Pass();
-    else H()->MotionRequest(1, 0);
-}
-
 // 0: the call ends without the focus step (result 0); 1: go on; 2: the wizard closes.
 u32 HandlePage(ProcessStep* step, u32 mode) {
     switch (step->Kind) {
@@ -167,10 +109,10 @@ u32 HandlePage(ProcessStep* step, u32 mode) {
     }
     case CameraOut:
     case SecondCameraOut:
-        CameraSlidePage(1);
+        Walk().CameraSlidePage(1);
         return 1;
     case CameraHome:
-        CameraSlidePage(0);
+        Walk().CameraSlidePage(0);
         return 1;
     case CameraSettings:
     case FeederCameraSettings:
@@ -196,7 +138,7 @@ u32 HandlePage(ProcessStep* step, u32 mode) {
         return 1;
     }
     case ReflowHome:
-        HomePage(mode);
+        Walk().HomePage(mode);
         return 1;
     case Finish:
         return H()->SaveProcessFile() ? 2 : 1;
@@ -205,7 +147,7 @@ u32 HandlePage(ProcessStep* step, u32 mode) {
         else Pass();
         return 1;
     case SecondReflowHome:
-        if (step->HasTab) HomePage(mode);
+        if (step->HasTab) Walk().HomePage(mode);
         else Pass();
         return 1;
     case RemoveFluxPlate:
@@ -302,83 +244,48 @@ void ShowPickupRadios(u32 method) {
     ShowRadios({SetupControl::Radio1, SetupControl::Radio2, SetupControl::Radio3}, {62, 63, 64}, method);
 }
 
-void WatchSlide(u32 prompt) {
-    H()->ShowControl(SetupControl::PromptText, prompt, 1);
-    SetupWizardState.SlideState = H()->CameraSlideState();
-    SetupWizardState.SlideWatch = 1;
-}
-
-// One step of the walk: navigation or an event, the page's load and its answer.
-u32 WizardOnce(i32 delta, u32 mode) {
-    SetupWizardHost* host = H();
-    const i32 tabs = static_cast<i32>(host->TabCount());
-    if (tabs <= 0) return 1;
-    i32 cur = SetupWizardState.CurrentTab;
-    if (cur < 0 || cur >= tabs) cur = 0;
-    ProcessStep* step = host->TabStep(cur);
-    if (mode == SetupNavigation) {
-        if (SetupWizardState.TeachPending) {
-            host->CancelMotion();
-            if (SetupWizardState.LastDirectionForward) cur -= delta;
-        }
-        SetupWizardState.LastDirectionForward = delta >= 0 ? 1 : 0;
-        if (!StoreStep(step, SetupWizardState.LastDirectionForward)) return 1;
-        cur += delta;
-        if (cur < 0) cur = 0;
-        if (cur > tabs - 1) cur = tabs - 1;
-    }
-    const u32 forward = SetupWizardState.LastDirectionForward;
-    if (mode == SetupNavigation || (mode == SetupMotionEvent && SetupWizardState.TeachPending)) {
-        SetupWizardState.CurrentTab = cur;
-        step = host->TabStep(cur);
-        host->SelectTab(cur);
-        host->HideSetupPageControls();
-        // A flux-dip page of a process that does not dip is passed, not taught: the operator is
-        // not asked to bring the head to a dip the process does not make.
-        SetupWizardState.TeachPending = FluxDipPagePasses(step) ? 0 : TeachHeightPrompt(step, forward);
-        if (SetupWizardState.TeachPending) return 0;
+// The Setup pages as the page engine walks them.
+class SetupPages : public WizardPageHost<SetupWizardHost, SetupControl> {
+public:
+    SetupPages() : WizardPageHost(&SetupWizard::Host) {}
+    PageWalkState& State() override { return SetupWizardState; }
+    void HidePageControls() override { H()->HideSetupPageControls(); }
+    u32 StoreStep(ProcessStep* step, u32 forward) override { return SetupWizard::StoreStep(step, forward); }
+    u32 LoadStep(ProcessStep* step, u32 forward) override { return SetupWizard::LoadStep(step, forward); }
+    u32 HandlePage(ProcessStep* step, u32 mode) override { return ::HandlePage(step, mode); }
+    // A flux-dip page of a process that does not dip is passed, not taught: the operator is not
+    // asked to bring the head to a dip the process does not make.
+    u32 PageTeaches(ProcessStep* step) override { return !FluxDipPagePasses(step); }
+    void PageEntered() override {
         // Commands pressed on the page left behind must not replay on this one.
         SetupWizardState.LastCommand = 0;
         SetupProfileVisitStarts();
-        if (!LoadStep(step, forward)) return 1;
     }
-    const u32 handled = HandlePage(step, mode);
-    if (handled == 0) return 0;
-    if (handled == 2) return 1;
-    host->SetInitialFocus();
-    return 0;
-}
+    // What the Next command does with a failed walk.
+    void CloseAfterFailedWalk() override { H()->CloseProcessSetup(); }
+    // The pickup pages say which height the head goes to.
+    void ShowTeachPrompts(ProcessStep* step, u32 forward, u32 prompt) override {
+        if (forward) prompt = step->Kind == PickupComponent ? 161 : step->Kind == SecondPickupComponent ? 162 : 145;
+        H()->SetText(SetupControl::PromptText, prompt);
+        H()->SetText(SetupControl::Prompt2Text, 157);
+        H()->ShowControl(SetupControl::Prompt2Text, 0, 1);
+        H()->ShowControl(SetupControl::PromptText, 0, 1);
+    }
+    void SetPrompt(u32 id) override { H()->SetText(SetupControl::PromptText, id); }
+};
+
+SetupPages Pages;
+PageWalk SetupWalk(Pages);
 
 }  // namespace
 
 namespace SetupWizard {
 
-void PressPageButton(u32 next) {
-    if (WalkDepth) PendingPress = next ? 1 : -1;
-    else H()->PressButton(next);
-}
+PageWalk& Walk() { return SetupWalk; }
 
-u32 Wizard(i32 delta, u32 mode) {
-    WalkDepth++;
-    PendingPress = 0;
-    u32 result = WizardOnce(delta, mode);
-    // Pages that pass by themselves are walked here, one after another, not by nesting.
-    while (PendingPress && !SetupWizardState.OnFirstPage) {
-        const i32 press = PendingPress;
-        PendingPress = 0;
-        // A pass past the first or last tab would load the same page for ever: it stays.
-        const i32 target = SetupWizardState.CurrentTab + press;
-        if (target < 0 || target >= static_cast<i32>(H()->TabCount())) break;
-        if (WizardOnce(press, SetupNavigation)) {
-            // What the Next command does with a failed walk; Back ignores it.
-            if (press > 0) H()->CloseProcessSetup();
-            break;
-        }
-    }
-    PendingPress = 0;
-    WalkDepth--;
-    return result;
-}
+void PressPageButton(u32 next) { SetupWalk.PressPageButton(next); }
+
+u32 Wizard(i32 delta, u32 mode) { return SetupWalk.Walk(delta, mode); }
 
 u32 FluxDipPagePasses(ProcessStep* step) {
     // The pickup step whose method the page follows, from the page's place in the template.
@@ -394,16 +301,10 @@ u32 FluxDipPagePasses(ProcessStep* step) {
 
 u32 LoadStep(ProcessStep* step, u32 forward) {
     SetupWizardHost* host = H();
-    host->ShowControl(SetupControl::BackButton, 0, 1);
-    host->ShowControl(SetupControl::NextButton, 65, 1);
-    host->ShowControl(SetupControl::CancelButton, 0, 1);
-    host->CancelMotion();
+    Walk().ShowPageButtons();
     switch (step->Kind) {
     case InitializeSystem:
-        host->ShowControl(SetupControl::PromptText, 128, 1);
-        host->EnableControl(SetupControl::BackButton, 0);
-        host->EnableControl(SetupControl::NextButton, 0);
-        host->RepaintNow();
+        Walk().LoadInitializePage();
         return 1;
     case ProcessInformation: {
         const ProcessHeader& h = CurrentProcess.Header;
@@ -435,13 +336,13 @@ u32 LoadStep(ProcessStep* step, u32 forward) {
     }
     case CameraOut:
         if (forward && !SwitchOutputs({{VP1, 1}, {AV1, 1}})) return 0;
-        WatchSlide(forward ? 18 : 108);
+        Walk().WatchSlide(forward ? 18 : 108);
         return 1;
     case SecondCameraOut:
-        WatchSlide(forward ? 18 : 163);
+        Walk().WatchSlide(forward ? 18 : 163);
         return 1;
     case CameraHome:
-        WatchSlide(forward ? 29 : 109);
+        Walk().WatchSlide(forward ? 29 : 109);
         return 1;
     case CameraSettings:
         return LoadCameraSettings(step, CurrentProcess.Header.Type == ProcessRemoval ? 24 : 38);

@@ -83,11 +83,7 @@ u32 PickupVacuumOn() { return Outputs({{VP2, 1}, {AV4, 0}, {VP1, 0}, {S1, 1}}); 
 
 namespace SetupWizard {
 
-u32 SwitchOutputs(std::initializer_list<OutputSwitch> sequence) {
-    for (const OutputSwitch& s : sequence)
-        if (!Host()->SetOutput(s.Output, s.On)) return 0;
-    return 1;
-}
+u32 SwitchOutputs(std::initializer_list<OutputSwitch> sequence) { return Walk().SwitchOutputs(sequence); }
 
 u32 StoreStep(ProcessStep* step, u32 forward) {
     SetupWizardHost* host = Host();

@@ -6,23 +6,12 @@
 
 #include <cstdio>
 
-#include "base/app_state.h"
 #include "base/creation.h"
-#include "base/error_report.h"
-#include "base/messages.h"
-#include "base/texts.h"
-#include "link/devices.h"
-#include "link/hardware_record.h"
-#include "link/link.h"
-#include "link/link_state.h"
-#include "link/station.h"
 #include "process/instruction_viewer.h"
 #include "process/process_files.h"
-#include "process/run_window.h"
 #include "process/setup_layout.h"
-#include "process/wizard_frame.h"
+#include "process/teaching_window.h"
 #include "profile/run_core.h"
-#include "profile/setpoint_senders.h"
 
 HWND SetupControls[static_cast<u32>(SetupControl::Count)];
 
@@ -31,7 +20,7 @@ namespace {
 using C = SetupControl;
 
 enum : UINT_PTR {
-    AirValveTimer = 3,     // the reflow-head air valve opens after the lift's bypass delay
+    AirValveTimer = TeachingAirValveTimer,   // the reflow-head air valve opens after the lift's bypass delay
     VacuumGaugeTimer = 13,
     LiftWatchTimer = 31,   // until the motion service has made the lift's step up
 };
@@ -55,19 +44,7 @@ enum : WORD {
 
 HWND& Ctl(C c) { return SetupControls[static_cast<u32>(c)]; }
 
-// One control of the window: class, styles, id, creation text (a string id or a fixed text).
-enum Subclass : u8 { NoSubclass, ButtonSub, EditSub, GroupSub, UpDownSub, TrackbarSub };
-struct ControlSpec {
-    C Control;
-    const char* Class;
-    DWORD Style;
-    DWORD ExStyle;
-    WORD Id;
-    u32 TextId;
-    const char* Text;
-    u8 GuiFont;
-    u8 Sub;
-};
+using ControlSpec = WizardControlSpec<C>;
 
 constexpr DWORD Push = BS_PUSHBUTTON;
 constexpr DWORD Radio = BS_AUTORADIOBUTTON | BS_VCENTER;
@@ -135,17 +112,6 @@ const ControlSpec ControlSpecs[] = {
     {C::PuffValue, "STATIC", SS_LEFT, 0, 0, 0, "", 0, NoSubclass},
 };
 
-WNDPROC SubclassProcedure(u8 sub) {
-    switch (sub) {
-    case ButtonSub: return WizardButtonSubclassProc;
-    case EditSub: return WizardEditSubclassProc;
-    case GroupSub: return WizardGroupSubclassProc;
-    case UpDownSub: return WizardUpDownSubclassProc;
-    case TrackbarSub: return WizardTrackbarSubclassProc;
-    default: return nullptr;
-    }
-}
-
 // Tab order: control, radio group, command on Return or selection.
 const NavEntry SetupNav[] = {
     {&Ctl(C::Radio1), 1, CmdOption1},        {&Ctl(C::Radio2), 1, CmdOption2},
@@ -171,13 +137,7 @@ const NavEntry SetupNav[] = {
 
 HWND SetupWindow() { return AppWindows.SetupWindowHandle; }
 
-u32 Checked(HWND control) { return WizardChecked(control); }
 void SetCheck(HWND control, u32 on) { SetWizardChecked(control, on); }
-
-void SendMotion(u32 code, u32 target) {
-    SendMessageA(AppWindows.RunWindowHandle, MsgMotionRequest, MAKEWPARAM(code, target),
-                 reinterpret_cast<LPARAM>(SetupWindow()));
-}
 
 void ChooseInstructionDocument() {
     char path[256] = "";
@@ -196,29 +156,15 @@ void ChooseInstructionDocument() {
     StartInstructionViewer(AppState.InstructionPdfPath);
 }
 
-class SetupWindowHost : public SetupWizardHost {
+class SetupWindowHost : public TeachingWindowHost<SetupWizardHost, SetupControl> {
 public:
-    void LoadText(u32 id, char* buffer, u32 size) override { ::LoadText(id, buffer, static_cast<int>(size)); }
-    void Trace(const char* line) override {
-        OutputDebugStringA(line);
-        OutputDebugStringA("\n");
-    }
+    SetupWindowHost() : TeachingWindowHost(&SetupWindow, SetupControls, SetupNav) {}
+
     void SetExistingProcessOpen(u32 open) override { AppState.ExistingProcessOpen = open; }
-    f32 HeadPosition() override { return LinkState.HeadPosition.load(); }
-    u32 PuffTime() override { return AppSettings.PuffTime; }
     void LoadZones(ProcessStep* step) override {
         SendMessageA(AppWindows.ProfileWindowHandle, MsgLoadZones, reinterpret_cast<WPARAM>(step), 0);
         InvalidateRect(AppWindows.ProfileWindowHandle, nullptr, TRUE);
     }
-    void StoreZones(ProcessStep* step) override {
-        SendMessageA(AppWindows.ProfileWindowHandle, MsgStoreZones, reinterpret_cast<WPARAM>(step), 0);
-    }
-    void StoreVisionSettings(ProcessStep* step) override {
-        SendMessageA(AppWindows.VisionWindowHandle, MsgStoreVisionSettings, 0, reinterpret_cast<LPARAM>(step));
-    }
-    void HideVisionWindow() override { ShowWindow(AppWindows.VisionWindowHandle, SW_HIDE); }
-    void CancelMotion() override { SendMessageA(AppWindows.RunWindowHandle, MsgCancelMotion, 0, 0); }
-    void StopProcessAndHomeHead() override { ::StopProcessAndHomeHead(0); }
     void ShowSetupFirstPage() override { ::ShowSetupFirstPage(); }
     void DeleteStepTabs() override { TabCtrl_DeleteAllItems(Ctl(C::StepTabs)); }
     void AppendStepTab(ProcessStep* step) override { ::AppendStepTab(step); }
@@ -226,8 +172,6 @@ public:
     void InsertStepTab(i32 position, ProcessStep* step) override {
         SetWizardTab(Ctl(C::StepTabs), position, step, 1);
     }
-    void ShowControl(SetupControl control, u32 id, u32 enable) override { ::ShowControl(Ctl(control), id, enable); }
-    u32 IsChecked(SetupControl control) override { return Checked(Ctl(control)); }
     void GetText(SetupControl control, char* buffer, u32 size) override {
         GetWindowTextA(Ctl(control), buffer, static_cast<int>(size));
     }
@@ -242,62 +186,19 @@ public:
     void ReportNoTemplate(u32) override {
         MessageBoxA(SetupWindow(), "This process file has no setup pages.", nullptr, MB_OK | MB_ICONINFORMATION);
     }
-    u32 SetOutput(i32 output, u32 on) override { return SetOutputChecked(output, on); }
-    u32 SetLamps(u32 on, f32 top, f32 bottom) override { return ::SetLamps(on, top, bottom); }
-    void Wait(u32 ms) override { Sleep(ms); }
-    u32 TabCount() override { return static_cast<u32>(TabCtrl_GetItemCount(Ctl(C::StepTabs))); }
-    ProcessStep* TabStep(i32 position) override { return WizardTabStep(Ctl(C::StepTabs), position); }
-    void SelectTab(i32 position) override { TabCtrl_SetCurSel(Ctl(C::StepTabs), position); }
     void HideSetupPageControls() override { ::HideSetupPageControls(); }
-    void EnableControl(SetupControl control, u32 enable) override { EnableWindow(Ctl(control), enable ? TRUE : FALSE); }
-    void SetText(SetupControl control, u32 id) override { SetControlTextId(Ctl(control), id); }
-    void SetRawText(SetupControl control, const char* text) override { SetWindowTextA(Ctl(control), text); }
-    void SetChecked(SetupControl control, u32 checked) override { SetCheck(Ctl(control), checked); }
     void SetPosition(SetupControl control, u32 position) override {
         if (control == C::ThresholdUpDown) SendMessageA(Ctl(control), UDM_SETPOS, 0, MAKELPARAM(position, 0));
         else SendMessageA(Ctl(control), TBM_SETPOS, TRUE, position);
     }
-    void ShowLength(SetupControl control, u32 mils) override { ::ShowLength(Ctl(control), mils); }
-    void RepaintNow() override {
-        for (C c : {C::StepTabs, C::PromptText, C::BackButton, C::NextButton, C::CancelButton}) UpdateWindow(Ctl(c));
-    }
-    void SetInitialFocus() override { ::SetInitialFocus(SetupNav); }
     void FocusNextButton() override { SetFocus(Ctl(C::NextButton)); }
-    void Beep() override { MessageBeep(MB_OK); }
-    void PressButton(u32 next) override {
-        SendMessageA(SetupWindow(), WM_COMMAND, MAKEWPARAM(next ? CmdNext : CmdBack, 0), 0);
-    }
     void CloseProcessSetup() override { ::CloseProcessSetup(); }
-    void MotionRequest(u32 code, u32 target) override { SendMotion(code, target); }
-    void LoadVisionSettings(u32 keepDefaults, ProcessStep* step) override {
-        SendMessageA(AppWindows.VisionWindowHandle, MsgLoadVisionSettings, keepDefaults, reinterpret_cast<LPARAM>(step));
-    }
-    void SetBusy(u32 on) override { SendMessageA(AppWindows.MainWindowHandle, MsgBusy, on, 0); }
-    void StartProfileRun(ProcessStep* step) override {
-        SendMessageA(AppWindows.ProfileWindowHandle, MsgStartProfileRun, reinterpret_cast<WPARAM>(step),
-                     reinterpret_cast<LPARAM>(SetupWindow()));
-    }
-    u32 CameraSlideState() override { return AppState.CameraSlideState.load(); }
-    void SetCalProfileMode(u32 mode) override { AppState.CalProfileMode = mode; }
-    void SetMainsSelectInput(u32 value) override { AppState.MainsSelectInput.store(value); }
-    void SetBlowersOn() override { AppState.BlowersOn.store(1); }
-    void ReportError(u32 category, u32 code) override { ::ReportError(category, code); }
     void ChooseInstructionPdf() override { ChooseInstructionDocument(); }
     u32 SaveProcessFile() override { return ::SaveProcessFile(AppWindows.MainWindowHandle); }
-    u32 ReadDigitalInput(u32 input, u32* value) override {
-        return ::ReadDigitalInput(static_cast<i32>(input), value) == 0 ? 1 : 0;
-    }
-    u32 IsReflowHeadAt(f32 height) override { return ::IsReflowHeadAt(height); }
     u32 RehomeReflowHead() override { return ::RehomeReflowHead(); }
     u32 SetPreheatBlowers(u32 zoneMode) override { return ::SetPreheatBlowers(zoneMode); }
-    u32 SetAirFlowLevel(u32 zoneMode) override { return ::SetAirFlowLevel(zoneMode); }
-    u32 RunControl() override { return AppState.RunControl.load(); }
     ProcessStep* RunningStep() override { return ProfileRunState.CurrentStep; }
     u32 CheckVacuumLevel(f32 threshold, u32* enough) override { return ::CheckVacuumLevel(threshold, enough) == 0 ? 1 : 0; }
-    void ArmAirValveTimer() override {
-        SetTimer(SetupWindow(), AirValveTimer, GetHardwareSettings()->GetBypassDelay(), nullptr);
-    }
-    void KillAirValveTimer() override { KillTimer(SetupWindow(), AirValveTimer); }
     void WatchLift() override { SetTimer(SetupWindow(), LiftWatchTimer, 100, nullptr); }
 };
 
@@ -349,43 +250,23 @@ void OnTimer(HWND window, UINT_PTR id) {
     }
 }
 
+void LeaveFirstPage() {
+    if (CreateProcessFromTemplate()) SetupWizard::Wizard(0, SetupNavigation);
+}
+
+extern const TeachingWindow Teaching;
+
 void OnCommand(HWND window, WPARAM wParam) {
     const WORD id = LOWORD(wParam);
+    if (TeachingCommand(Teaching, window, id)) return;
     switch (id) {
-    case CmdProcessSetup:
-        // Its first page would take the process that an open wizard works on.
-        if (!WizardStartAllowed()) return;
-        ShowSetupFirstPage();
-        return;
-    case CmdBack:
-        SetupWizard::Wizard(-1, SetupNavigation);
-        return;
-    case CmdNext:
-        if (SetupWizardState.OnFirstPage) {
-            SetupWizardState.OnFirstPage = 0;
-            if (CreateProcessFromTemplate()) SetupWizard::Wizard(0, SetupNavigation);
-        } else if (SetupWizard::Wizard(1, SetupNavigation)) {
-            CloseProcessSetup();
-        }
-        return;
-    case CmdCancel:
-        if (ConfirmWizardCancel(window)) CloseProcessSetup();
-        return;
-    case CmdJogUp:
-    case CmdJogDown:
-        SendMotion(id == CmdJogUp ? 5 : 7, TrackbarPosition(C::JogTrackbar));
-        return;
-    case CmdStartStop:
     case CmdManualStart:
-        if (id == CmdManualStart) SetupWizardState.LastCommand = static_cast<u32>(wParam);
-        SetupWizardState.ProfileRunning = SetupWizardState.ProfileRunning ? 0 : 1;
-        AppState.RunControl.store(SetupWizardState.ProfileRunning ? 0 : 3);
-        SetupWizard::Wizard(0, SetupControlEvent);
+        SetupWizardState.LastCommand = static_cast<u32>(wParam);
+        TeachingStartStop(Teaching);
         return;
-    case CmdCycleAdvance:
     case CmdManualCycleAdvance:
-        if (id == CmdManualCycleAdvance) SetupWizardState.LastCommand = static_cast<u32>(wParam);
-        if (SetupWizardState.ProfileRunning) AppState.RunControl.store(4);
+        SetupWizardState.LastCommand = static_cast<u32>(wParam);
+        TeachingCycleAdvance(Teaching);
         return;
     case CmdOption1: case CmdOption2: case CmdOption3: case CmdTubeLock: case CmdTubeUp: case CmdTubeFree:
     case CmdVacOff: case CmdVacOn: case CmdDrop: case CmdRadio12:
@@ -405,9 +286,7 @@ void OnCommand(HWND window, WPARAM wParam) {
 }
 
 void OnHScroll(HWND control) {
-    if (control == Ctl(C::JogTrackbar)) {
-        ShowLength(Ctl(C::JogLabel), TrackbarPosition(C::JogTrackbar));
-    } else if (control == Ctl(C::PuffTrackbar)) {
+    if (control == Ctl(C::PuffTrackbar)) {
         AppSettings.PuffTime = TrackbarPosition(C::PuffTrackbar);
         ShowTrackbarValue(Ctl(C::PuffValue), AppSettings.PuffTime);
     } else if (control == Ctl(C::LplTrackbar)) {
@@ -417,27 +296,44 @@ void OnHScroll(HWND control) {
 }
 
 LRESULT OnKeyDown(HWND window, UINT msg, WPARAM key, LPARAM lParam) {
-    switch (key) {
-    case VK_TAB:
-    case VK_UP:
-    case VK_DOWN:
-        HandleNavigationKey(SetupNav, key, window);
-        return 0;
-    case VK_RETURN:
-        if (IsWindowVisible(Ctl(C::NextButton)) && IsWindowEnabled(Ctl(C::NextButton)))
-            SendMessageA(window, WM_COMMAND, MAKEWPARAM(CmdNext, 0), 0);
-        break;
-    case VK_ESCAPE:
-        if (IsWindowVisible(Ctl(C::CancelButton)) && IsWindowEnabled(Ctl(C::CancelButton))) {
-            HandleNavigationKey(SetupNav, key, window);
-            return 0;
-        }
-        break;
-    default:
-        break;
-    }
-    return DefWindowProcA(window, msg, key, lParam);
+    return TeachingKeyDown(SetupNav, window, msg, key, lParam, {{Ctl(C::NextButton), CmdNext}}, Ctl(C::CancelButton));
 }
+
+LRESULT OnCreate(HWND window) {
+    INITCOMMONCONTROLSEX classes = {sizeof classes, ICC_TAB_CLASSES | ICC_UPDOWN_CLASS | ICC_BAR_CLASSES | ICC_PROGRESS_CLASS};
+    // Without the common controls the window stays empty; it still answers its messages.
+    if (!InitCommonControlsEx(&classes)) return 1;
+    AppWindows.SetupWindowHandle = window;
+    SetupWizard::SetHost(&WindowHost);
+    if (!CreateSetupWizardControls(window)) {
+        ReportCreationFailure("Setup window controls");
+        return -1;
+    }
+    SetTimer(window, VacuumGaugeTimer, 2200, nullptr);
+    return 0;
+}
+
+void OnProfilePhase(HWND window, WPARAM wParam) {
+    if (ProfileRunState.CurrentZone == 4) {
+        StartLiftMethod();
+    } else if (ProfileRunState.CurrentZone == 5) {
+        KillTimer(window, LiftWatchTimer);
+        // The run is over: its air valve closes, and no pending delay may open it again.
+        AbandonLift();
+        SetOutputChecked(AV3, 0);
+        SetupWizardState.ProfileRunning = 0;
+        SetupWizardState.LastCommand = static_cast<u32>(wParam);
+        SetupWizard::Wizard(0, SetupControlEvent);
+    }
+}
+
+void OnClose(HWND window) { KillTimer(window, VacuumGaugeTimer); }
+
+const TeachingWindow Teaching = {
+    &SetupWizard::Walk, &SetupWizardState, &Ctl(C::StepTabs), &Ctl(C::JogTrackbar), &Ctl(C::JogLabel),
+    CmdProcessSetup,    &ShowSetupFirstPage, &LeaveFirstPage, &CloseProcessSetup, &CloseProcessSetup,
+    &OnCreate,          &OnClose,          &OnKeyDown,        &OnCommand,         &OnHScroll,
+    &OnTimer,           &OnProfilePhase};
 
 }  // namespace
 
@@ -456,11 +352,8 @@ u32 CreateSetupWizardControls(HWND window) {
         const C parentId = SetupControlParent(spec.Control);
         HWND parent = parentId == C::StepTabs ? window : Ctl(parentId);
         char text[256];
-        if (spec.Text) std::snprintf(text, sizeof text, "%s", spec.Text);
-        else LoadText(spec.TextId, text, sizeof text);
         const RECT place = {r.X, r.Y, r.Width, r.Height};
-        Ctl(spec.Control) = CreateWizardControl(parent, spec.Class, spec.Style, spec.ExStyle, spec.Id, text, place,
-                                                spec.GuiFont, SubclassProcedure(spec.Sub));
+        Ctl(spec.Control) = CreateSpecControl(parent, spec, place, text, sizeof text);
         if (!Ctl(spec.Control)) return 0;
         if (spec.Control == C::FreeButton) {
             const SetupRect fit = FitButtonToText(r, ControlTextSize(Ctl(spec.Control), text).cx, cw);
@@ -488,13 +381,7 @@ u32 CreateSetupWizardControls(HWND window) {
     return 1;
 }
 
-void HideSetupPageControls() {
-    for (u32 i = 0; i < static_cast<u32>(C::Count); i++) {
-        const C c = static_cast<C>(i);
-        if (c == C::StepTabs || c == C::BackButton || c == C::NextButton || c == C::CancelButton) continue;
-        ShowWindow(SetupControls[i], SW_HIDE);
-    }
-}
+void HideSetupPageControls() { HideWizardPageControls<C>(SetupControls); }
 
 void ShowSetupFirstPage() {
     SetupWizardState.OnFirstPage = 1;
@@ -542,67 +429,7 @@ void AppendStepTab(ProcessStep* step) { SetWizardTab(Ctl(C::StepTabs), TabCtrl_G
 void ReplaceStepTab(i32 position, ProcessStep* step) { SetWizardTab(Ctl(C::StepTabs), position, step, 0); }
 
 LRESULT CALLBACK SetupWizardWndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
-    switch (msg) {
-    case WM_CREATE: {
-        INITCOMMONCONTROLSEX classes = {sizeof classes, ICC_TAB_CLASSES | ICC_UPDOWN_CLASS | ICC_BAR_CLASSES | ICC_PROGRESS_CLASS};
-        // Without the common controls the window stays empty; it still answers its messages.
-        if (!InitCommonControlsEx(&classes)) return 1;
-        AppWindows.SetupWindowHandle = window;
-        SetupWizard::SetHost(&WindowHost);
-        if (!CreateSetupWizardControls(window)) {
-            ReportCreationFailure("Setup window controls");
-            return -1;
-        }
-        SetTimer(window, VacuumGaugeTimer, 2200, nullptr);
-        return 0;
-    }
-    case WM_CLOSE:
-        KillTimer(window, VacuumGaugeTimer);
-        break;
-    case WM_NOTIFY: {
-        const NMHDR* header = reinterpret_cast<const NMHDR*>(lParam);
-        return header->hwndFrom == Ctl(C::StepTabs) && header->code == TCN_SELCHANGING ? TRUE : 0;
-    }
-    case WM_KEYDOWN:
-        return OnKeyDown(window, msg, wParam, lParam);
-    case WM_COMMAND:
-        OnCommand(window, wParam);
-        return 0;
-    case WM_HSCROLL:
-        OnHScroll(reinterpret_cast<HWND>(lParam));
-        return 0;
-    case WM_TIMER:
-        OnTimer(window, wParam);
-        return 0;
-    case MsgProfilePhase:
-        if (ProfileRunState.CurrentZone == 4) {
-            StartLiftMethod();
-        } else if (ProfileRunState.CurrentZone == 5) {
-            KillTimer(window, LiftWatchTimer);
-            // The run is over: its air valve closes, and no pending delay may open it again.
-            AbandonLift();
-            SetOutputChecked(AV3, 0);
-            SetupWizardState.ProfileRunning = 0;
-            SetupWizardState.LastCommand = static_cast<u32>(wParam);
-            SetupWizard::Wizard(0, SetupControlEvent);
-        }
-        return 0;
-    case MsgMotionDone:
-        if (wParam != 0) ReportError(5, 2);
-        else SetupWizard::Wizard(0, SetupMotionEvent);
-        return 0;
-    case MsgGetJogDistance:
-        return TrackbarPosition(C::JogTrackbar);
-    case MsgCameraSlide:
-        if (SetupWizardState.SlideWatch) {
-            SetupWizardState.SlideState = static_cast<u32>(wParam);
-            SetupWizard::Wizard(0, SetupControlEvent);
-        }
-        break;
-    default:
-        break;
-    }
-    return DefWindowProcA(window, msg, wParam, lParam);
+    return TeachingWindowProc(Teaching, window, msg, wParam, lParam);
 }
 
 u32 RegisterSetupWindowClass(HINSTANCE instance) {

@@ -6,17 +6,12 @@
 
 #include <initializer_list>
 
+#include "process/page_walk.h"
 #include "base/process_model.h"
 
-// The wizard's state, program-wide.
-struct SetupWizardStateRecord {
-    u32 OnFirstPage;            // 1 while the choice of action is shown
-    i32 CurrentTab;             // index of the current tab of StepTabs
-    u32 LastDirectionForward;   // 1 when the last navigation moved forward
-    u32 TeachPending;           // 1 while a teach-height prompt waits for the head
-    u32 SlideWatch;             // 1 while a camera page reacts to camera-slide changes
-    u32 SlideState;             // 0 home, 1 moving, 2 out: what the camera page acts on
-    u32 ProfileRunning;         // 1 while Start/Stop stands at Stop
+// The wizard's state, program-wide: the page walk's fields (OnFirstPage is 1 while the choice of
+// action is shown) and the Setup pages' own.
+struct SetupWizardStateRecord : PageWalkState {
     u32 LastCommand;            // wParam of the last page-control command or MsgProfilePhase
     u32 KeepVisionDefaults;     // 1 until the first camera page sent its settings
     f32 VacuumLevel;            // vacuum reading x 16, 0..100, shown by the gauge
@@ -135,7 +130,7 @@ public:
 };
 
 // SetupWizard::Wizard's modes.
-enum : u32 { SetupNavigation = 0, SetupControlEvent = 1, SetupMotionEvent = 2 };
+enum : u32 { SetupNavigation = WalkNavigation, SetupControlEvent = WalkControlEvent, SetupMotionEvent = WalkMotionEvent };
 
 // A step list of a process type, ended by -1.
 struct ProcessTemplate {
@@ -157,12 +152,11 @@ constexpr f32 NoTaughtHeight = -0.0001f;
 namespace SetupWizard {
 void SetHost(SetupWizardHost* host);
 SetupWizardHost* Host();
+// The page engine that walks the Setup pages.
+PageWalk& Walk();
 
 // Outputs switched in order, stopping at the first failure (already reported); 1 when all did.
-struct OutputSwitch {
-    i32 Output;
-    u32 On;
-};
+using OutputSwitch = WalkOutputSwitch;
 u32 SwitchOutputs(std::initializer_list<OutputSwitch> sequence);
 
 // The debug line "<who>: Bad step, ID=<kind>" of a kind a wizard function has no case for.

@@ -190,66 +190,46 @@ u32 StepCupAndNozzle(u32 direction) {
     return 1;
 }
 
+namespace {
+
+// The camera-slide steps: the slide out (outGoesOn 1) or Home (0) lets the operator on, the
+// other end back; entered in the direction whose end already holds, the step passes on at once.
+// The way back from the slide-out step is open only when the step before it was used. Passing
+// the Home step spends its entry (EnteredDirection 2), so leaving it stores no height.
+void CameraSlideStep(u32 direction, u32 outGoesOn, bool backOpen) {
+    const u32 entered = RunWizardState.EnteredDirection.load();
+    const u32 slide = RunWizardState.StepSlideState.load();
+    if (slide == 1) {
+        EnableWindow(RunControls.Back, FALSE);
+        EnableWindow(RunControls.Next, FALSE);
+        return;
+    }
+    if (slide != 0 && slide != 2) return;
+    const bool onward = (slide == 2) == (outGoesOn == 1);
+    EnableWindow(RunControls.Back, !onward && backOpen ? TRUE : FALSE);
+    EnableWindow(RunControls.Next, onward ? TRUE : FALSE);
+    const bool passes = onward ? entered == 1 && direction != 0 : entered == 0 && backOpen && direction != 1;
+    if (!passes) return;
+    if (!outGoesOn) RunWizardState.EnteredDirection.store(2);
+    RunWizardState.WatchCameraSlide.store(0);
+    if (onward) Next();
+    else Back();
+}
+
+}  // namespace
+
 u32 StepCameraOut(u32 direction) {
     LogStepDirection("StepCameraOut", direction);
     ProcessStep* previous = PreviousStepRecord();
     bool previousUsed = previous && previous->Use != 0;
     if (!previousUsed && direction == 0) SetPromptField(CurrentStepRecord()->Prompt);
-    u32 entered = RunWizardState.EnteredDirection.load();
-    switch (RunWizardState.StepSlideState.load()) {
-    case 0:
-        EnableWindow(RunControls.Back, previousUsed ? TRUE : FALSE);
-        EnableWindow(RunControls.Next, FALSE);
-        if (entered == 0 && previousUsed && direction != 1) {
-            RunWizardState.WatchCameraSlide.store(0);
-            Back();
-        }
-        break;
-    case 1:
-        EnableWindow(RunControls.Back, FALSE);
-        EnableWindow(RunControls.Next, FALSE);
-        break;
-    case 2:
-        EnableWindow(RunControls.Back, FALSE);
-        EnableWindow(RunControls.Next, TRUE);
-        if (entered == 1 && direction != 0) {
-            RunWizardState.WatchCameraSlide.store(0);
-            Next();
-        }
-        break;
-    default: break;
-    }
+    CameraSlideStep(direction, 1, previousUsed);
     return 1;
 }
 
 u32 StepCameraHome(u32 direction) {
     LogStepDirection("StepCameraHome", direction);
-    u32 entered = RunWizardState.EnteredDirection.load();
-    switch (RunWizardState.StepSlideState.load()) {
-    case 0:
-        EnableWindow(RunControls.Back, FALSE);
-        EnableWindow(RunControls.Next, TRUE);
-        if (entered == 1 && direction != 0) {
-            RunWizardState.EnteredDirection.store(2);
-            RunWizardState.WatchCameraSlide.store(0);
-            Next();
-        }
-        break;
-    case 1:
-        EnableWindow(RunControls.Back, FALSE);
-        EnableWindow(RunControls.Next, FALSE);
-        break;
-    case 2:
-        EnableWindow(RunControls.Back, TRUE);
-        EnableWindow(RunControls.Next, FALSE);
-        if (entered == 0 && direction != 1) {
-            RunWizardState.EnteredDirection.store(2);
-            RunWizardState.WatchCameraSlide.store(0);
-            Back();
-        }
-        break;
-    default: break;
-    }
+    CameraSlideStep(direction, 0, true);
     return 1;
 }
 

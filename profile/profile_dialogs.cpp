@@ -83,7 +83,7 @@ INT_PTR CALLBACK CutCopyCurveDlgProcImpl(HWND dlg, UINT msg, WPARAM wp, LPARAM l
             for (u32 i = 0; i < ProfileSampleRows; ++i) {
                 ProfileSample& row = s->Samples[i];
                 if (!(row.Value[k] > 0.0f)) break;
-                ClipboardCurve.Points[i].RelTimeMs = clock(i) ? TickSpan(clock(0), clock(i)) : 0;
+                ClipboardCurve.Points[i].RelTimeMs = clock(i) ? TickDiff(clock(i), clock(0)) : 0;
                 ClipboardCurve.Points[i].Value = row.Value[k];
                 if (s->CutFlag) row.Value[k] = 0.0f;
             }
@@ -546,7 +546,7 @@ INT_PTR CALLBACK ProfileSettingsDlgProcImpl(HWND dlg, UINT msg, WPARAM wp, LPARA
             const i32 current = ProfileRunState.CurrentZone;
             if (s->Running && current >= 0 && current < 5 && edits[current].Seconds.Changed)
                 KeepRunningZone(w->Zones, static_cast<u32>(current),
-                                TickSpan(ProfileRunState.ZoneStartTick, ProfileClock().TickCount()) + 5000);
+                                TickDiff(ProfileClock().TickCount(), ProfileRunState.ZoneStartTick) + 5000);
             ProfileZone before[ProfileZoneCount];
             std::memcpy(before, s->Zones, sizeof before);
             for (u32 z = 0; z < ProfileZoneCount; ++z) {

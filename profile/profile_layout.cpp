@@ -38,7 +38,7 @@ TimeAxisSteps ComputeTimeAxisSteps(const ProfileZone* zones, u32 lastSampleMs) {
 }
 
 u32 StoredSamplesSpanMs(const ProfileSample* samples) {
-    return TickSpan(samples[0].TickMs, samples[LastStoredRow(samples)].TickMs);
+    return TickDiff(samples[LastStoredRow(samples)].TickMs, samples[0].TickMs);
 }
 
 f32 ComputeScale(i32 pixels, f32 units) {
@@ -64,10 +64,10 @@ u32 LastStoredRow(const ProfileSample* samples) {
 void InterpolateMarkerValues(const ProfileSample* samples, i32 timeMs, f32* values) {
     const u32 t0 = samples[0].TickMs;
     for (u32 i = 0; i + 1 < ProfileSampleRows && samples[i + 1].TickMs != 0; ++i) {
-        const i32 a = static_cast<i32>(TickSpan(t0, samples[i].TickMs));
-        const i32 b = static_cast<i32>(TickSpan(t0, samples[i + 1].TickMs));
+        const i32 a = static_cast<i32>(TickDiff(samples[i].TickMs, t0));
+        const i32 b = static_cast<i32>(TickDiff(samples[i + 1].TickMs, t0));
         if (a < timeMs && timeMs < b) {
-            const uint64_t span = TickSpan(samples[i].TickMs, samples[i + 1].TickMs);
+            const uint64_t span = TickDiff(samples[i + 1].TickMs, samples[i].TickMs);
             const f32 f = static_cast<f32>(static_cast<i64>(timeMs) - a) / static_cast<f32>(span);
             for (u32 k = 0; k < CurveCount; ++k)
                 values[k] = samples[i].Value[k] + (samples[i + 1].Value[k] - samples[i].Value[k]) * f;

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 
+#include "link/ticks.h"
 #include "profile/profile_model.h"
 
 struct PixelRect {
@@ -36,10 +37,6 @@ f32 ComputeScale(i32 pixels, f32 units);
 f32 ConvertDisplayTemp(f32 value, u32 toDisplay, u32 useCentigrade);
 // Top of the temperature axis in the display unit: 400 C or 752 F.
 f32 MaxDisplayTemp(u32 useCentigrade);
-
-// to - from modulo 2^32 (tick counts and relative times). The order is that of a span, from
-// first to last; link/clock.h's TickDiff takes the later time first.
-inline u32 TickSpan(u32 from, u32 to) { return to - from; }
 
 // The row of the last stored sample: the highest row up to 1362 such that every row from 1 to
 // it holds a sample (0 when row 1 is empty).
@@ -79,7 +76,7 @@ void ComputeMarkerGradientRecords(M* markers, u32 count, const ProfileSample* sa
         f32 dt = 0.0f;
         if (static_cast<i64>(markers[i].TimeMs) <= static_cast<i64>(axisSeconds) * 1000) {
             i32 ms = i == 0 ? static_cast<i32>(markers[i].TimeMs)
-                            : static_cast<i32>(TickSpan(markers[i - 1].TimeMs, markers[i].TimeMs));
+                            : static_cast<i32>(TickDiff(markers[i].TimeMs, markers[i - 1].TimeMs));
             dt = static_cast<f32>(ms) / 1000.0f;
         }
         const f32* previous = i == 0 ? samples[0].Value : markers[i - 1].Value;
@@ -107,7 +104,7 @@ void WalkCurve(const ProfileSample* samples, const ProfileZone* zones, u32 k, i3
     while (i < ProfileSampleRows && clock(i) != 0) {
         while (i < ProfileSampleRows && clock(i) != 0 &&
                (z == ClosingZone || clock(i) <= t0 + zones[z].EndMs)) {
-            const bool gap = i > 0 && clock(i - 1) != 0 && TickSpan(clock(i - 1), clock(i)) > ProfileSampleGapMs;
+            const bool gap = i > 0 && clock(i - 1) != 0 && TickDiff(clock(i), clock(i - 1)) > ProfileSampleGapMs;
             if (gap) sink.Move(static_cast<i32>(clock(i) - t0), samples[i].Value[k]);
             else sink.Line(static_cast<i32>(clock(i) - t0), samples[i].Value[k]);
             ++i;

@@ -106,7 +106,7 @@ void ComputeMarkerGradients(ProfileWindowState* state) {
 
 void UpdateCurrentValues(ProfileWindowState* state) {
     const u32 last = LastStoredRow(state->Samples);
-    state->ElapsedMs = static_cast<i32>(TickSpan(state->Samples[0].TickMs, state->Samples[last].TickMs));
+    state->ElapsedMs = static_cast<i32>(TickDiff(state->Samples[last].TickMs, state->Samples[0].TickMs));
     std::memcpy(state->Current, state->Samples[last].Value, sizeof state->Current);
 }
 

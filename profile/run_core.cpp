@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "link/ticks.h"
 #include "link/correctors.h"
 
 // Never run: the readers see a run that is over.
@@ -32,10 +33,6 @@ enum : u32 { RunGo = 0, RunCancel = 2, RunStop = 3, RunCycleAdvance = 4 };
 enum : u32 { CalNone = 0, CalHead = 1, CalPreheat = 2 };
 const u32 CalSettleMs = 120000;
 const f32 RoomTemperature = 25.0f;
-
-// Milliseconds between two tick counts, modulo 2^32: right across the wrap after 49.7 days,
-// where comparing a sum with the tick count is not.
-u32 TickDiff(u32 later, u32 earlier) { return later - earlier; }
 
 i32 Clamp(i32 value, i32 low, i32 high) { return value < low ? low : value > high ? high : value; }
 

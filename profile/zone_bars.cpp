@@ -80,7 +80,7 @@ LRESULT CALLBACK ProgressBarProcImpl(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     GetClientRect(w, &client);
     u32 n = 0;
     while (n < ProfileSampleRows && s->Samples[n].TickMs > 0) ++n;
-    const f32 e = n ? static_cast<f32>(TickSpan(s->Samples[0].TickMs, s->Samples[n - 1].TickMs)) / 1000.0f : 0.0f;
+    const f32 e = n ? static_cast<f32>(TickDiff(s->Samples[n - 1].TickMs, s->Samples[0].TickMs)) / 1000.0f : 0.0f;
     auto x = [&](u32 ms) { return static_cast<int>(static_cast<f32>(ms) * s->PixelsPerSecond / 1000.0f); };
     for (u32 z = 0; z < 5; ++z) {
         const ProfileZone& zone = s->Zones[z];
@@ -97,29 +97,41 @@ LRESULT CALLBACK ProgressBarProcImpl(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     return 0;
 }
 
-// ---- temperature lines ----
+// ---- temperature lines and time markers ----
+
+// The press, release and lost capture of a dragged line: a temperature line moves up and down
+// (vertical), a time marker left and right. press is where on the line's axis the drag began.
+// 1 when msg was one of them.
+bool LineDragMessage(HWND w, ProfileWindowState* s, UINT msg, LPARAM lp, i32& press, bool vertical) {
+    switch (msg) {
+    case WM_LBUTTONDOWN:
+        press = vertical ? MouseY(lp) : MouseX(lp);
+        BeginDrag(s, w);
+        return true;
+    case WM_LBUTTONUP:
+        if (s->DragWindow != w) return true;
+        EndDrag(s, w);
+        ShowLines(s, 1);
+        // A marker's time stands in the data table.
+        if (!vertical) InvalidateRect(s->Window, &s->DataTableRect, FALSE);
+        return true;
+    case WM_CAPTURECHANGED: CaptureLost(s, w, lp); return true;
+    default: return false;
+    }
+}
 
 LRESULT CALLBACK TempLineProcImpl(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     auto* line = reinterpret_cast<TempLine*>(GetWindowLongPtrA(w, GWLP_USERDATA));
     ProfileWindowState* s = ParentState(w);
     if (!line || !s) return DefWindowProcA(w, msg, wp, lp);
+    if (LineDragMessage(w, s, msg, lp, LineDragPressY, true)) return 0;
     switch (msg) {
-    case WM_LBUTTONDOWN:
-        LineDragPressY = MouseY(lp);
-        BeginDrag(s, w);
-        return 0;
     case WM_MOUSEMOVE:
         if (s->DragWindow != w) return 0;
         line->Temperature -= static_cast<f32>(MouseY(lp) - LineDragPressY) / s->PixelsPerDegree;
         line->Temperature = ClampSetpoint(line->Temperature, MaxLineTemperature);
         SendMessageA(w, MsgRepositionChild, 0, 0);
         return 0;
-    case WM_LBUTTONUP:
-        if (s->DragWindow != w) return 0;
-        EndDrag(s, w);
-        ShowLines(s, 1);
-        return 0;
-    case WM_CAPTURECHANGED: CaptureLost(s, w, lp); return 0;
     case MsgRepositionChild: {
         RECT r;
         GetClientRect(w, &r);
@@ -155,8 +167,6 @@ LRESULT CALLBACK TempLineProcImpl(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     }
 }
 
-// ---- time markers ----
-
 void RedrawDataTableNow(ProfileWindowState* s) {
     HDC dc = GetDC(s->Window);
     DrawDataTable(s, dc);
@@ -167,11 +177,8 @@ LRESULT CALLBACK TimeMarkerProcImpl(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     auto* m = reinterpret_cast<TimeMarker*>(GetWindowLongPtrA(w, GWLP_USERDATA));
     ProfileWindowState* s = ParentState(w);
     if (!m || !s) return DefWindowProcA(w, msg, wp, lp);
+    if (LineDragMessage(w, s, msg, lp, MarkerDragPressX, false)) return 0;
     switch (msg) {
-    case WM_LBUTTONDOWN:
-        MarkerDragPressX = MouseX(lp);
-        BeginDrag(s, w);
-        return 0;
     case WM_MOUSEMOVE: {
         if (s->DragWindow != w) return 0;
         const i64 limit = static_cast<i64>(s->AxisSeconds + 1) * 1000;
@@ -185,13 +192,6 @@ LRESULT CALLBACK TimeMarkerProcImpl(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
         RedrawDataTableNow(s);
         return 0;
     }
-    case WM_LBUTTONUP:
-        if (s->DragWindow != w) return 0;
-        EndDrag(s, w);
-        ShowLines(s, 1);
-        InvalidateRect(s->Window, &s->DataTableRect, FALSE);
-        return 0;
-    case WM_CAPTURECHANGED: CaptureLost(s, w, lp); return 0;
     case MsgRepositionChild: {
         RECT r;
         GetClientRect(w, &r);
@@ -298,15 +298,15 @@ void ZoneBarMove(HWND w, ProfileWindowState* s, Bar b, LPARAM lp) {
     const int dy = y - ZoneDragPressY;
     if (!ZoneDragIsTime) {
         const f32 change = static_cast<f32>(dy) / s->PixelsPerDegree;
-        if (b.head) zone.HeadSetpoint = ClampSetpoint(zone.HeadSetpoint - change, MaxHeadSetpoint);
-        else zone.PreheatSetpoint = ClampSetpoint(zone.PreheatSetpoint - change, MaxPreheatSetpoint);
+        f32& setpoint = b.head ? zone.HeadSetpoint : zone.PreheatSetpoint;
+        setpoint = ClampSetpoint(setpoint - change, b.head ? MaxHeadSetpoint : MaxPreheatSetpoint);
         SendMessageA(w, MsgRepositionChild, 0, 0);
         return;
     }
     const i32 d = static_cast<i32>(static_cast<f32>(dx) / s->PixelsPerSecond * 1000.0f);
     u32 minFromNow = 0;
     if (s->Running && static_cast<i32>(b.z) == ProfileRunState.CurrentZone)
-        minFromNow = TickSpan(ProfileRunState.ZoneStartTick, ProfileClock().TickCount()) + 5000;
+        minFromNow = TickDiff(ProfileClock().TickCount(), ProfileRunState.ZoneStartTick) + 5000;
     ShiftZoneEnd(s->Zones, b.z, LimitZoneDurationChange(zone.EndMs - zone.StartMs, d, minFromNow));
     ShowZoneBars(s, 1);
 }
