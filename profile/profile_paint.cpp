@@ -593,6 +593,11 @@ void PaintProfileWindow(ProfileWindowState* state, HDC dc, const RECT& update) {
     // say) wipes the button's picture without the button knowing, and the table may have
     // moved it while this paint's clipping still held its old place.
     if (state->DataTableButton) RedrawWindow(state->DataTableButton, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    // The same for the two fields, which are set only when their text changes.
+    if (!tableOnly) {
+        for (HWND field : {state->TimeField, state->StartField})
+            if (field) RedrawWindow(field, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    }
 }
 
 void InvalidateForRefresh(ProfileWindowState* state) {
