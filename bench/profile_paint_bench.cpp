@@ -1,5 +1,6 @@
 // The profile window's full repaint (window and children) with every one of the 1363 rows of
-// all ten curves filled, beside the repaint of an empty window, median of many, under Wine.
+// all ten curves filled, beside the repaint of an empty window, and the repaint that the refresh
+// tick (timer 4) causes once the live readings have changed, median of many, under Wine.
 #include <windows.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "base/app_state.h"
+#include "base/messages.h"
 #include "profile/profile_window.h"
 #include "profile/profile_window_parts.h"
 #include "profile/run_core.h"
@@ -32,6 +34,29 @@ double RepaintMs(HWND window) {
     return 1000.0 * static_cast<double>(b.QuadPart - a.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
+// The time from the refresh tick to the end of the repaint it asked for.
+double TickMs(HWND window) {
+    LARGE_INTEGER frequency, a, b;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&a);
+    SendMessageA(window, WM_TIMER, ProfileRefreshTimer, 0);
+    UpdateWindow(window);
+    GdiFlush();
+    QueryPerformanceCounter(&b);
+    Pump();
+    return 1000.0 * static_cast<double>(b.QuadPart - a.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+// Stands in for the main window's answer to the readings request: readings that move each time.
+LRESULT CALLBACK ReadingsProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+    static int n = 0;
+    if (msg != MsgReadTemperatures) return DefWindowProcA(window, msg, wParam, lParam);
+    f32* readings = reinterpret_cast<f32*>(wParam);
+    ++n;
+    for (int k = 0; k < 5; ++k) readings[k] = 25.0f + static_cast<f32>((n * 7 + k * 13) % 300);
+    return 1;
+}
+
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
@@ -51,6 +76,14 @@ int main(int argc, char** argv) {
     wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
     wc.lpszClassName = "ProfileWindowClass";
     if (!RegisterClassA(&wc)) return 1;
+    WNDCLASSA readings = {};
+    readings.lpfnWndProc = ReadingsProc;
+    readings.hInstance = AppWindows.ResourceModule;
+    readings.lpszClassName = "ReadingsWindow";
+    if (!RegisterClassA(&readings)) return 1;
+    AppWindows.MainWindowHandle = CreateWindowExA(0, "ReadingsWindow", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                                  AppWindows.ResourceModule, nullptr);
+    if (!AppWindows.MainWindowHandle) return 1;
     HWND window = CreateWindowExA(0, "ProfileWindowClass", "", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 1200,
                                   800, nullptr, nullptr, AppWindows.ResourceModule, nullptr);
     if (!window) return 1;
@@ -87,10 +120,26 @@ int main(int argc, char** argv) {
         if (i >= 10) { emptyMs.push_back(e); fullMs.push_back(f); }
     }
     const double emptyMedian = Median(emptyMs), fullMedian = Median(fullMs);
+    // Refresh ticks at idle, on each table in turn: the first ticks after a change of table
+    // repaint all of it, the later ones what the new readings change.
+    std::vector<double> tickEmptyMs, tickFullMs;
+    for (int table = 0; table < 2; ++table) {
+        use(table ? full : empty, table == 1);
+        RepaintMs(window);
+        for (int i = 0; i < rounds + 10; ++i) {
+            const double t = TickMs(window);
+            if (i >= 10) (table ? tickFullMs : tickEmptyMs).push_back(t);
+        }
+    }
+    const double tickEmpty = Median(tickEmptyMs), tickFull = Median(tickFullMs);
     state->Samples = ProfileRunState.MainSampleTable;
+    const double frame = 1000.0 / 60.0;
     std::printf("profile repaint, median of %d: empty %.2f ms, full (1363 rows x 10 curves) %.2f ms, "
                 "full/empty %.2f, full/16.7 ms frame %.2f\n",
-                rounds, emptyMedian, fullMedian, fullMedian / emptyMedian, fullMedian / (1000.0 / 60.0));
+                rounds, emptyMedian, fullMedian, fullMedian / emptyMedian, fullMedian / frame);
+    std::printf("refresh tick (timer 4, new readings), median of %d: empty %.2f ms, full %.2f ms, "
+                "full tick/full repaint %.2f, full tick/16.7 ms frame %.2f\n",
+                rounds, tickEmpty, tickFull, tickFull / fullMedian, tickFull / frame);
     DestroyWindow(window);
     return 0;
 }

@@ -32,6 +32,7 @@ struct TvObject {
     HGDIOBJ OldBitmap = nullptr;
     uint8_t* FrameBits = nullptr;
     uint32_t FrameNumber = 0;
+    bool FrameBehind = false;       // FrameNumber moved on while the picture was hidden
     uint32_t SelectedInput = 0;
     std::vector<uint8_t*> Grabbed;  // frames handed out and not yet released
 };
@@ -103,9 +104,19 @@ BITMAPINFOHEADER FrameHeader() {
     return h;
 }
 
+// Brings the frame's pixels up to its number: a hidden picture's frames are drawn only when
+// something reads them, so that a program idling with its vision window hidden does not draw
+// 25 pictures a second that nobody sees.
+void CatchUp(TvObject* tv) {
+    if (!tv->FrameBehind || !tv->FrameBits) return;
+    DrawPicture(tv->FrameNumber, tv->FrameBits);
+    tv->FrameBehind = false;
+}
+
 void NextFrame(TvObject* tv) {
     ++tv->FrameNumber;
-    if (tv->FrameBits) DrawPicture(tv->FrameNumber, tv->FrameBits);
+    tv->FrameBehind = true;
+    if (tv->Picture && IsWindowVisible(tv->Picture)) CatchUp(tv);
 }
 
 TvObject* ObjectOfPicture(HWND hwnd) {
@@ -132,6 +143,7 @@ LRESULT CALLBACK PictureProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
         RECT rc;
         GetClientRect(hwnd, &rc);
         if (tv && tv->FrameDc) {
+            CatchUp(tv);
             SetStretchBltMode(dc, COLORONCOLOR);
             StretchBlt(dc, 0, 0, rc.right, rc.bottom, tv->FrameDc, 0, 0, PictureWidth, PictureHeight, SRCCOPY);
         }
@@ -186,6 +198,7 @@ uint32_t Grab(TvObject* tv, TvFrameRecord* record) {
     if (!record) return 1;
     memset(record, 0, sizeof *record);
     if (GrabsFail() || !tv->FrameBits) return 2;
+    CatchUp(tv);
     BITMAPINFOHEADER header = FrameHeader();
     auto* block = static_cast<uint8_t*>(malloc(sizeof header + header.biSizeImage));
     if (!block) return 3;
@@ -250,6 +263,7 @@ HGLOBAL PictureAreaDib(TvObject* tv, const TvCopyRecord& area) {
 
 uint32_t CopyArea(TvObject* tv, TvCopyRecord* area) {
     if (!area || !tv->Picture || !tv->FrameDc) return 1;
+    CatchUp(tv);
     HGLOBAL dib = PictureAreaDib(tv, *area);
     if (!dib) return 2;
     if (!OpenClipboard(tv->Picture)) {
@@ -268,6 +282,7 @@ uint32_t CopyArea(TvObject* tv, TvCopyRecord* area) {
 
 uint32_t SavePicture(TvObject* tv, TvSaveRecord* save) {
     if (!save || !save->FileName || save->FileNameSize < 2 || !tv->FrameBits) return 1;
+    CatchUp(tv);
     char* path = reinterpret_cast<char*>(save->FileName);
     OPENFILENAMEA dialog = {};
     dialog.lStructSize = sizeof dialog;

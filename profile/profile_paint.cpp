@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -130,14 +131,18 @@ void DrawProcessHeader(ProfileWindowState* state, HDC dc) {
     SetTextAlign(dc, TA_LEFT | TA_TOP);
 }
 
-void DrawDataTable(ProfileWindowState* state, HDC dc) {
+namespace {
+
+RECT DataTableClip(const ProfileWindowState* state) {
+    const RECT r = state->DataTableRect;
+    return {r.left, r.top, r.right + 1, r.bottom + 1};
+}
+
+// The data table's lines, headers and curve names: what a tick leaves as it is.
+void DrawDataTableFrame(ProfileWindowState* state, HDC dc) {
     const RECT r = state->DataTableRect;
     const int cw = state->CharWidth, ch = state->CharHeight, W = state->DataColumnWidth, LW = state->DataLabelWidth;
-    const u32 mode = GetDataTableMode() - 40056;
-    const bool showGradient = mode != 2, showTemperature = mode != 1;
-    if (state->DataTableButton)
-        MoveWindow(state->DataTableButton, r.left - 1, r.top - 1, LW + 1, ch + 4, TRUE);
-    RECT clip = {r.left, r.top, r.right + 1, r.bottom + 1};
+    const RECT clip = DataTableClip(state);
     PaintScope scope(dc, &clip);
     HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
     SetBkMode(dc, OPAQUE);
@@ -180,6 +185,24 @@ void DrawDataTable(ProfileWindowState* state, HDC dc) {
     }
     Line(dc, x0 + 9 * W, r.top, x0 + 9 * W, r.bottom);
     SetTextAlign(dc, TA_LEFT | TA_TOP);
+    SelectObject(dc, oldPen);
+}
+
+// The data table's cells: the current values and the markers', each wiping its cell.
+void DrawDataTableCells(ProfileWindowState* state, HDC dc) {
+    const RECT r = state->DataTableRect;
+    const int cw = state->CharWidth, ch = state->CharHeight, W = state->DataColumnWidth, LW = state->DataLabelWidth;
+    const u32 mode = GetDataTableMode() - 40056;
+    const bool showGradient = mode != 2, showTemperature = mode != 1;
+    if (state->DataTableButton)
+        MoveWindow(state->DataTableButton, r.left - 1, r.top - 1, LW + 1, ch + 4, TRUE);
+    const RECT clip = DataTableClip(state);
+    PaintScope scope(dc, &clip);
+    SetBkMode(dc, OPAQUE);
+    SetBkColor(dc, RGB(255, 255, 255));
+    SetTextAlign(dc, TA_LEFT | TA_TOP);
+    SetTextColor(dc, RGB(0, 0, 0));
+    const int x0 = r.left + LW;
 
     // Current column.
     const int y0 = r.top + 2 + ch;
@@ -246,7 +269,13 @@ void DrawDataTable(ProfileWindowState* state, HDC dc) {
             Cell(dc, xt, xtEnd, y, ch, temperature);
         });
     }
-    SelectObject(dc, oldPen);
+}
+
+}  // namespace
+
+void DrawDataTable(ProfileWindowState* state, HDC dc) {
+    DrawDataTableFrame(state, dc);
+    DrawDataTableCells(state, dc);
 }
 
 namespace {
@@ -279,9 +308,8 @@ struct GdiCurveSink {
     }
 };
 
-}  // namespace
-
-void DrawGraph(ProfileWindowState* state, HDC dc) {
+// The axes, their ticks and labels on the scales that ComputeTempAxis and ComputeTimeAxis set.
+void DrawGraphAxes(ProfileWindowState* state, HDC dc) {
     const RECT g = state->GraphRect;
     const int cw = state->CharWidth, ch = state->CharHeight;
     const int maj = (3 * cw) / 2, min = maj / 2, half = ch / 2, mid = (2 * half) / 3, small = half / 3;
@@ -293,7 +321,6 @@ void DrawGraph(ProfileWindowState* state, HDC dc) {
         Line(dc, g.left, g.top, g.left, g.bottom);
         LineTo(dc, g.right, g.bottom);
 
-        ComputeTempAxis(state);
         SetTextAlign(dc, TA_RIGHT | TA_TOP);
         const char unit = AppSettings.UseCentigrade ? 'C' : 'F';
         const int top = static_cast<int>(GetMaxDisplayTemp());
@@ -311,7 +338,6 @@ void DrawGraph(ProfileWindowState* state, HDC dc) {
             Line(dc, g.left, y, g.left - length, y);
         }
 
-        ComputeTimeAxis(state);
         SetTextAlign(dc, TA_CENTER | TA_TOP);
         const int minor = state->TimeMinorStep > 0 ? state->TimeMinorStep : 10;
         for (int t = 0; t <= state->AxisSeconds; t += minor) {
@@ -330,7 +356,10 @@ void DrawGraph(ProfileWindowState* state, HDC dc) {
         SetTextAlign(dc, TA_LEFT | TA_TOP);
         SelectObject(dc, oldPen);
     }
-    PaintScope scope(dc, &g);
+}
+
+void DrawCurves(ProfileWindowState* state, HDC dc) {
+    PaintScope scope(dc, &state->GraphRect);
     for (u32 k = 0; k < CurveCount; ++k) {
         const CurveOption& c = state->Curves[k];
         if (!c.InUse) continue;
@@ -347,19 +376,216 @@ void DrawGraph(ProfileWindowState* state, HDC dc) {
     }
 }
 
-void PaintProfileWindow(ProfileWindowState* state, HDC dc) {
-    for (TempLine& line : state->TempLines)
-        if (line.Window) RedrawWindow(line.Window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-    for (TimeMarker& m : state->Markers)
-        if (m.Window) RedrawWindow(m.Window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-    for (u32 z = 0; z < ProfileZoneCount; ++z) {
-        for (HWND bar : {state->PreheatBars[z], state->HeadBars[z]})
-            if (bar && IsWindowVisible(bar)) RedrawWindow(bar, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+// What the kept parts of the picture were drawn from; a paint draws a part again when its
+// record differs. Records are zeroed before they are filled, so that memcmp sees no padding.
+struct LowerKey {   // the header block and the data table's frame
+    RECT HeaderRect, DataTableRect;
+    i32 CharWidth, CharHeight, DataColumnWidth, DataLabelWidth;
+    HMODULE Texts;
+    u32 PreheaterType;
+    u32 HasHeader;
+    ProcessHeader Header;
+    CurveOption Curves[CurveCount];
+};
+struct TickKey {
+    LowerKey Lower;
+    RECT GraphRect;   // and the axes' scales
+    f32 PixelsPerSecond, PixelsPerDegree;
+    i32 AxisSeconds, TimeLabelStep, TimeMidStep, TimeMinorStep;
+    u32 UseCentigrade;
+    ProfileZone Zones[ProfileZoneCount];
+    const ProfileSample* Samples;
+    RECT Client;
+};
+
+LowerKey LowerKeyOf(const ProfileWindowState* s) {
+    LowerKey k;
+    std::memset(&k, 0, sizeof k);
+    k.HeaderRect = s->HeaderRect;
+    k.DataTableRect = s->DataTableRect;
+    k.CharWidth = s->CharWidth;
+    k.CharHeight = s->CharHeight;
+    k.DataColumnWidth = s->DataColumnWidth;
+    k.DataLabelWidth = s->DataLabelWidth;
+    k.Texts = AppWindows.ResourceModule;
+    k.PreheaterType = AppState.PreheaterType;
+    k.HasHeader = s->Header != nullptr;
+    if (s->Header) k.Header = *s->Header;
+    std::memcpy(k.Curves, s->Curves, sizeof k.Curves);
+    return k;
+}
+
+TickKey TickKeyOf(const ProfileWindowState* s) {
+    TickKey k;
+    std::memset(&k, 0, sizeof k);
+    k.Lower = LowerKeyOf(s);
+    k.GraphRect = s->GraphRect;
+    k.PixelsPerSecond = s->PixelsPerSecond;
+    k.PixelsPerDegree = s->PixelsPerDegree;
+    k.AxisSeconds = s->AxisSeconds;
+    k.TimeLabelStep = s->TimeLabelStep;
+    k.TimeMidStep = s->TimeMidStep;
+    k.TimeMinorStep = s->TimeMinorStep;
+    k.UseCentigrade = AppSettings.UseCentigrade;
+    std::memcpy(k.Zones, s->Zones, sizeof k.Zones);
+    k.Samples = s->Samples;
+    GetClientRect(s->Window, &k.Client);
+    return k;
+}
+
+}  // namespace
+
+// The picture's fixed parts, drawn on white in a bitmap of the client's size: the band from the
+// data table's top down holds the header block and the table's frame.
+struct ProfilePaintCache {
+    HDC Memory = nullptr;
+    HBITMAP Bitmap = nullptr;
+    HGDIOBJ OldBitmap = nullptr;
+    int Width = 0, Height = 0;
+    bool LowerValid = false;
+    LowerKey Lower;
+    // What the last paint showed, for the refresh tick.
+    bool Painted = false;
+    TickKey Shown;
+    std::vector<ProfileSample> ShownSamples;
+    // A paint the window did not ask for itself (the screen uncovered it, say) may be followed by
+    // the parent's, which does not clip its children and can wipe this window's picture: the
+    // next tick repaints all of it, as every tick did before.
+    bool HealDue = false, WholeTickPending = false;
+
+    ~ProfilePaintCache() {
+        if (Memory) {
+            SelectObject(Memory, OldBitmap);
+            DeleteDC(Memory);
+        }
+        if (Bitmap) DeleteObject(Bitmap);
     }
-    if (state->ProgressBar) InvalidateRect(state->ProgressBar, nullptr, FALSE);
+};
+
+namespace {
+
+ProfilePaintCache* CacheFor(ProfileWindowState* state, HDC dc, int width, int height) {
+    ProfilePaintCache* c = state->PaintCache;
+    if (!c) {
+        c = new (std::nothrow) ProfilePaintCache();
+        if (!c) return nullptr;
+        state->PaintCache = c;
+    }
+    if (c->Memory && c->Width == width && c->Height == height) return c;
+    if (c->Memory) {
+        SelectObject(c->Memory, c->OldBitmap);
+        DeleteDC(c->Memory);
+        c->Memory = nullptr;
+    }
+    if (c->Bitmap) DeleteObject(c->Bitmap);
+    c->Bitmap = width > 0 && height > 0 ? CreateCompatibleBitmap(dc, width, height) : nullptr;
+    c->Memory = c->Bitmap ? CreateCompatibleDC(dc) : nullptr;
+    if (!c->Memory) {
+        if (c->Bitmap) DeleteObject(c->Bitmap);
+        c->Bitmap = nullptr;
+        return nullptr;
+    }
+    c->OldBitmap = SelectObject(c->Memory, c->Bitmap);
+    c->Width = width;
+    c->Height = height;
+    c->LowerValid = false;
+    return c;
+}
+
+RECT TableBox(const ProfileWindowState* s) {
+    const RECT r = s->DataTableRect;
+    return {r.left - 1, r.top - 1, r.right + 1, r.bottom + 1};
+}
+
+bool Within(const RECT& inner, const RECT& outer) {
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom;
+}
+
+// Copies the band's part of the kept picture that the paint covers.
+void Show(HDC dc, const ProfilePaintCache* c, RECT band, const RECT& update) {
+    RECT part;
+    if (!IntersectRect(&part, &band, &update)) return;
+    BitBlt(dc, part.left, part.top, part.right - part.left, part.bottom - part.top, c->Memory, part.left, part.top,
+           SRCCOPY);
+}
+
+void Blank(HDC dc, RECT band) { FillRect(dc, &band, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH))); }
+
+// Draws the header, the table and the graph on the window's own surface: what a paint does when
+// there is no memory for the kept picture.
+void PaintParts(ProfileWindowState* state, HDC dc) {
     DrawProcessHeader(state, dc);
     DrawDataTable(state, dc);
     DrawGraph(state, dc);
+}
+
+void PaintFromCache(ProfileWindowState* state, ProfilePaintCache* c, HDC dc, const RECT& update) {
+    const int split = std::max(0, std::min<int>(state->DataTableRect.top, c->Height));
+    const RECT lower = {0, split, c->Width, c->Height};
+    const LowerKey lowerKey = LowerKeyOf(state);
+    if (!c->LowerValid || std::memcmp(&lowerKey, &c->Lower, sizeof lowerKey) != 0) {
+        Blank(c->Memory, lower);
+        DrawProcessHeader(state, c->Memory);
+        DrawDataTableFrame(state, c->Memory);
+        c->Lower = lowerKey;
+        c->LowerValid = true;
+    }
+    Show(dc, c, lower, update);
+    DrawDataTableCells(state, dc);
+    // The graph is drawn on the window itself: its lines, markers and zone bars are transparent
+    // children that the window does not clip, painted before the axes and curves go over them.
+    ComputeTempAxis(state);
+    ComputeTimeAxis(state);
+    RECT graph = {0, 0, c->Width, split};
+    if (IntersectRect(&graph, &graph, &update)) {
+        DrawGraphAxes(state, dc);
+        DrawCurves(state, dc);
+    }
+    // Only a paint of the whole window shows all of what it was drawn from.
+    const RECT whole = {0, 0, c->Width, c->Height};
+    if (Within(whole, update)) {
+        c->Shown = TickKeyOf(state);
+        c->ShownSamples.assign(state->Samples, state->Samples + ProfileSampleRows);
+        c->Painted = true;
+    }
+}
+
+}  // namespace
+
+void DrawGraph(ProfileWindowState* state, HDC dc) {
+    ComputeTempAxis(state);
+    ComputeTimeAxis(state);
+    DrawGraphAxes(state, dc);
+    DrawCurves(state, dc);
+}
+
+void PaintProfileWindow(ProfileWindowState* state, HDC dc, const RECT& update) {
+    // The children lie outside the data table, all but its corner button.
+    const bool tableOnly = Within(update, TableBox(state));
+    if (!tableOnly) {
+        for (TempLine& line : state->TempLines)
+            if (line.Window) RedrawWindow(line.Window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        for (TimeMarker& m : state->Markers)
+            if (m.Window) RedrawWindow(m.Window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        for (u32 z = 0; z < ProfileZoneCount; ++z) {
+            for (HWND bar : {state->PreheatBars[z], state->HeadBars[z]})
+                if (bar && IsWindowVisible(bar)) RedrawWindow(bar, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        }
+    }
+    if (state->ProgressBar) InvalidateRect(state->ProgressBar, nullptr, FALSE);
+    RECT client;
+    GetClientRect(state->Window, &client);
+    ProfilePaintCache* cache = CacheFor(state, dc, client.right, client.bottom);
+    if (cache) {
+        if (!tableOnly) {
+            if (cache->WholeTickPending) cache->WholeTickPending = false;
+            else cache->HealDue = true;
+        }
+        PaintFromCache(state, cache, dc, update);
+    } else {
+        PaintParts(state, dc);
+    }
     UpdateTimeDisplay(state);
     UpdateDataTableButton(state);
     // The corner button is painted again with the window, last, as the lines and bars are
@@ -367,4 +593,32 @@ void PaintProfileWindow(ProfileWindowState* state, HDC dc) {
     // say) wipes the button's picture without the button knowing, and the table may have
     // moved it while this paint's clipping still held its old place.
     if (state->DataTableButton) RedrawWindow(state->DataTableButton, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    // The same for the two fields, which are set only when their text changes.
+    if (!tableOnly) {
+        for (HWND field : {state->TimeField, state->StartField})
+            if (field) RedrawWindow(field, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    }
+}
+
+void InvalidateForRefresh(ProfileWindowState* state) {
+    ProfilePaintCache* c = state->PaintCache;
+    if (c && c->Painted && !c->HealDue) {
+        const TickKey now = TickKeyOf(state);
+        if (std::memcmp(&now, &c->Shown, sizeof now) == 0 &&
+            std::memcmp(state->Samples, c->ShownSamples.data(), sizeof(ProfileSample) * ProfileSampleRows) == 0) {
+            const RECT table = TableBox(state);
+            InvalidateRect(state->Window, &table, FALSE);
+            return;
+        }
+    }
+    if (c) {
+        c->HealDue = false;
+        c->WholeTickPending = true;
+    }
+    InvalidateRect(state->Window, nullptr, FALSE);
+}
+
+void DropProfilePaintCache(ProfileWindowState* state) {
+    delete state->PaintCache;
+    state->PaintCache = nullptr;
 }

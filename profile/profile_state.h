@@ -22,6 +22,8 @@ struct TimeMarker {
     f32 Gradient[CurveCount];   // degrees per second
 };
 
+struct ProfilePaintCache;   // profile_paint.cpp
+
 // One per profile window: allocated zeroed with the window and freed with it.
 struct ProfileWindowState {
     char Path[260];            // the file an Import window shows
@@ -51,6 +53,7 @@ struct ProfileWindowState {
     u32 Running;
     HWND DragWindow;
     u32 CutFlag;
+    ProfilePaintCache* PaintCache;   // the fixed parts of the picture; made by the first paint
 };
 
 inline void SetDefaultZones(ProfileWindowState* state) { SetDefaultZoneTable(state->Zones); }

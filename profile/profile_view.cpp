@@ -121,6 +121,18 @@ std::tm LocalTimeOf(const i64* time) {
     return out;
 }
 
+namespace {
+
+// A field given the text it shows already would only repaint itself.
+void SetFieldText(HWND field, const char* text) {
+    if (!field) return;
+    char shown[160] = "";
+    GetWindowTextA(field, shown, sizeof shown);
+    if (std::strcmp(shown, text) != 0) SetWindowTextA(field, text);
+}
+
+}  // namespace
+
 void UpdateTimeDisplay(ProfileWindowState* state) {
     const u32 mode = ReadMode(TimeModeSetting);
     CheckMenuRange(IDM_TIME_PROFILE_ELAPSED, IDM_TIME_ZONE_REMAINING, IDM_TIME_PROFILE_ELAPSED + mode);
@@ -132,7 +144,7 @@ void UpdateTimeDisplay(ProfileWindowState* state) {
     TimeFieldInput in{mode, state->Running, state->ElapsedMs, state->Zones, state->StartTime, state->EndTime,
                       label, duration, unit};
     FormatTimeField(in, text, sizeof text);
-    if (state->TimeField) SetWindowTextA(state->TimeField, text);
+    SetFieldText(state->TimeField, text);
     text[0] = 0;
     if (state->StartTime > 0) {
         char started[64];
@@ -141,7 +153,7 @@ void UpdateTimeDisplay(ProfileWindowState* state) {
         FormatStartField(started, t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec, text,
                          sizeof text);
     }
-    if (state->StartField) SetWindowTextA(state->StartField, text);
+    SetFieldText(state->StartField, text);
 }
 
 UINT GetDataTableMode() { return IDM_TABLE_BOTH + ReadMode(TableModeSetting); }

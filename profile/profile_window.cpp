@@ -77,6 +77,7 @@ void OnDestroy(HWND window) {
     // Nothing may reach the state once it is freed, also code still running under a tick.
     SetWindowLongPtrA(window, 0, 0);
     DestroyProfileChildren(state);
+    DropProfilePaintCache(state);
     if (ProfileDragSource == window) ProfileDragSource = nullptr;
     if (state->Header != &CurrentProcess.Header) std::free(state->Header);
     if (state->Samples != ProfileRunState.MainSampleTable) std::free(state->Samples);
@@ -134,10 +135,11 @@ void OnTimer(HWND window, UINT_PTR id) {
         Repaint(window);
         break;
     }
-    case ProfileRefreshTimer:
+    case ProfileRefreshTimer: {
         ReadingsRefreshDue = 1;
-        Repaint(window);
+        if (ProfileWindowState* state = GetProfileWindowState(window)) InvalidateForRefresh(state);
         break;
+    }
     case ProfileCopyTimer:
         KillTimer(window, ProfileCopyTimer);
         SendMessageA(window, WM_COMMAND, CmdCopyWindowNow, 0);
@@ -332,7 +334,7 @@ LRESULT CALLBACK ProfileWindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM 
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(window, &ps);
-        PaintProfileWindow(state, dc);
+        PaintProfileWindow(state, dc, ps.rcPaint);
         EndPaint(window, &ps);
         return 0;
     }

@@ -45,8 +45,13 @@ u32 IsPointInChild(HWND parent, HWND child, int x, int y);
 void CreateProfileChildren(ProfileWindowState* state);
 void DestroyProfileChildren(ProfileWindowState* state);
 
-// Painting (profile_paint.cpp).
-void PaintProfileWindow(ProfileWindowState* state, HDC dc);
+// Painting (profile_paint.cpp). update is the paint's rectangle (PAINTSTRUCT.rcPaint).
+void PaintProfileWindow(ProfileWindowState* state, HDC dc, const RECT& update);
+// The refresh tick's repaint: the data table alone when nothing else the picture shows has
+// changed since the last paint, else the whole window.
+void InvalidateForRefresh(ProfileWindowState* state);
+// Forgets the kept picture, so that the next paint draws every part anew.
+void DropProfilePaintCache(ProfileWindowState* state);
 void DrawProcessHeader(ProfileWindowState* state, HDC dc);
 void DrawDataTable(ProfileWindowState* state, HDC dc);
 void DrawGraph(ProfileWindowState* state, HDC dc);

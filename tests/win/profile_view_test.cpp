@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -71,9 +72,8 @@ struct Picture {
     }
 };
 
-Picture Capture(HWND window) {
-    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    Pump();
+// The window's picture as the screen shows it now, without a repaint.
+Picture Grab(HWND window) {
     RECT client;
     GetClientRect(window, &client);
     Picture p;
@@ -95,6 +95,20 @@ Picture Capture(HWND window) {
     DeleteDC(memory);
     ReleaseDC(window, screen);
     return p;
+}
+
+// The picture of the whole window painted anew, with every child.
+Picture Capture(HWND window) {
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    Pump();
+    return Grab(window);
+}
+
+int CountDifferent(const Picture& a, const Picture& b) {
+    if (a.Width != b.Width || a.Height != b.Height) return -1;
+    int n = 0;
+    for (size_t i = 0; i < a.Pixels.size(); ++i) n += a.Pixels[i] != b.Pixels[i];
+    return n;
 }
 
 // Keeps a picture beside the test's other output so a person can look at it.
@@ -413,6 +427,107 @@ TEST_F(ProfileViewTest, ProgressBarFillsTheZonesUpToTheSamples) {
     EXPECT_EQ(colourAt(50000), state_->Zones[0].ProgressColour);
     EXPECT_EQ(colourAt(140000), state_->Zones[1].ProgressColour);
     EXPECT_NE(colourAt(160000), state_->Zones[1].ProgressColour);
+}
+
+// The main window's answer to the readings request: new thermocouple readings every time.
+LRESULT CALLBACK MovingReadingsProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+    static int n = 0;
+    if (msg != MsgReadTemperatures) return DefWindowProcA(window, msg, wParam, lParam);
+    ++n;
+    for (int k = 0; k < 5; ++k) reinterpret_cast<f32*>(wParam)[k] = 30.0f + static_cast<f32>(n * 11 + k * 17);
+    return 1;
+}
+
+// The refresh tick repaints the data table alone while nothing else has changed, from a kept
+// picture of its fixed parts; after each change below the screen must show what a paint of
+// everything without that picture shows.
+TEST_F(ProfileViewTest, RefreshTicksShowWhatAnUncachedPaintShows) {
+    const LONG_PTR oldProc = SetWindowLongPtrA(AppWindows.MainWindowHandle, GWLP_WNDPROC,
+                                               reinterpret_cast<LONG_PTR>(MovingReadingsProc));
+    FillTopHeat(200);
+    // Markers apart: stacked ones draw their labels over each other on every repaint of the
+    // children without an erase, which a repaint that erases does not show.
+    for (u32 m = 0; m < TimeMarkerCount; ++m) state_->Markers[m].TimeMs = (m + 1) * 60000;
+    LayoutProfileWindow(state_);
+    ShowLines(state_, 1);
+    Capture(main_);
+    auto tick = [&] {
+        SendMessageA(main_, WM_TIMER, ProfileRefreshTimer, 0);
+        RECT dirty = {};
+        GetUpdateRect(main_, &dirty, FALSE);
+        UpdateWindow(main_);
+        Pump();
+        return dirty;
+    };
+    // The reference: the kept picture forgotten and the whole window painted over what the
+    // screen shows, without an erase, as every refresh tick did before the table had its own.
+    bool saved = false;
+    auto matchesUncachedPaint = [&](const std::string& step) {
+        Picture shown = Grab(main_);
+        DropProfilePaintCache(state_);
+        InvalidateRect(main_, nullptr, FALSE);
+        UpdateWindow(main_);
+        Pump();
+        Picture uncached = Grab(main_);
+        const int different = CountDifferent(shown, uncached);
+        EXPECT_EQ(different, 0) << step;
+        if (different != 0 && !saved) {   // the first to differ, for a person to look at
+            saved = true;
+            SaveBmp(shown, WinePath(TORVIK_PICTURE_DIR "/profile_tick_shown.bmp"));
+            SaveBmp(uncached, WinePath(TORVIK_PICTURE_DIR "/profile_tick_uncached.bmp"));
+        }
+        // That paint was not the window's own: the next tick repaints all of it once.
+        tick();
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"readings", [] {}},
+        {"header", [&] {
+             std::strcpy(state_->Header->FileName, "qfn48.torvik");
+             state_->Header->Type = 2;
+         }},
+        {"preheater", [] { AppState.PreheaterType = 1; }},
+        {"zone edit", [&] { state_->Zones[4].EndMs += 500000; }},
+        {"new sample", [&] {
+             ProfileSample& row = state_->Samples[LastStoredRow(state_->Samples) + 1];
+             row.TickMs = state_->Samples[0].TickMs + 230000;
+             row.Value[0] = 300.0f;
+         }},
+        {"Fahrenheit", [] { AppSettings.UseCentigrade = 0; }},
+        {"curve colour", [&] { state_->Curves[0].Colour = RGB(200, 0, 200); }},
+    };
+    tick();   // after the capture, which was not the window's own paint
+    for (const Step& step : steps) {
+        // Only the readings changed: the table alone is repainted.
+        const RECT dirty = tick();
+        const RECT t = state_->DataTableRect;
+        EXPECT_TRUE(dirty.left >= t.left - 1 && dirty.top >= t.top - 1 && dirty.right <= t.right + 1 &&
+                    dirty.bottom <= t.bottom + 1 && dirty.right > dirty.left)
+            << step.name << ": " << dirty.left << "," << dirty.top << " " << dirty.right << "," << dirty.bottom;
+        matchesUncachedPaint(std::string(step.name) + ", readings tick");
+        // A change of scale moves the children, which paint over the curves after the tick's
+        // paint: the tick after it repaints all once more.
+        step.change();
+        tick();
+        tick();
+        matchesUncachedPaint(step.name);
+    }
+    // A resize lays the window out again and repaints it all, erased; the tick after it
+    // repaints it all once more, and the next the table alone.
+    SetWindowPos(main_, nullptr, 0, 0, 900, 640, SWP_NOZORDER | SWP_NOACTIVATE);
+    UpdateWindow(main_);
+    Pump();
+    tick();
+    matchesUncachedPaint("resize");
+    tick();
+    matchesUncachedPaint("resize, readings tick");
+
+    AppSettings.UseCentigrade = 1;
+    AppState.PreheaterType = 0;
+    SetWindowLongPtrA(AppWindows.MainWindowHandle, GWLP_WNDPROC, oldProc);
 }
 
 TEST_F(ProfileViewTest, DisplayModesCycleAndShow) {
