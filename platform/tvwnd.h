@@ -1,13 +1,19 @@
 // The TV-window library of the capture card, as the program calls it: five entry points that
-// the library exports by ordinal only, and the records passed to them. Records carry
-// pointer-sized words, so that a pointer fits wherever the library expects one.
+// the library exports by ordinal only, and the records passed to them. The library is a 32-bit
+// one and its records are rows of 32-bit words, a pointer taking one word: the program that
+// loads it is a 32-bit program too.
 #pragma once
 
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdint>
 
-typedef uintptr_t TvWord;
+typedef uint32_t TvWord;
+static_assert(sizeof(void*) == sizeof(TvWord), "the card's library is 32-bit: build for 32-bit Windows");
+
+inline TvWord TvPointerWord(const void* p) { return static_cast<TvWord>(reinterpret_cast<uintptr_t>(p)); }
+template <typename T> T* TvWordPointer(TvWord w) { return reinterpret_cast<T*>(static_cast<uintptr_t>(w)); }
 
 // Codes of the query (ordinal 4) and set (ordinal 3) calls.
 enum : uint32_t {
@@ -29,15 +35,18 @@ struct TvInputCountQuery {
     TvWord First;   // -1
     TvWord Second;  // 0
 };
+static_assert(sizeof(TvInputCountQuery) == 8);
 
-// Filled by TvGrabFrame: word 13 points to a BITMAPINFOHEADER followed by the pixel rows,
-// valid until TvReleaseFrame.
+// Filled by TvGrabFrame: word 13 (byte 52) points to a BITMAPINFOHEADER followed by the pixel
+// rows, valid until TvReleaseFrame.
 struct TvFrameRecord {
     TvWord Words[14];
 };
-static_assert(sizeof(TvFrameRecord) == 14 * sizeof(TvWord));
+enum : size_t { TvFrameWord = 13 };
+static_assert(sizeof(TvFrameRecord) == 56);
+static_assert(offsetof(TvFrameRecord, Words[TvFrameWord]) == 52);
 inline const BITMAPINFOHEADER* TvFrameHeader(const TvFrameRecord& r) {
-    return reinterpret_cast<const BITMAPINFOHEADER*>(r.Words[13]);
+    return TvWordPointer<const BITMAPINFOHEADER>(r.Words[TvFrameWord]);
 }
 
 // Asks for a file name (FileName proposes ".jpg") and saves the picture.
@@ -48,13 +57,14 @@ struct TvSaveRecord {
     TvWord TitleSize;     // 255
     TvWord Words[6];      // 12, 0, 32, 0, 2, 0
 };
-static_assert(sizeof(TvSaveRecord) == 10 * sizeof(TvWord));
+static_assert(sizeof(TvSaveRecord) == 40);
+static_assert(offsetof(TvSaveRecord, Title) == 8 && offsetof(TvSaveRecord, Words) == 16);
 
 // An area of the picture window's client, copied to the clipboard.
 struct TvCopyRecord {
     TvWord Left, Top, Width, Height, Zero1, Zero2;
 };
-static_assert(sizeof(TvCopyRecord) == 6 * sizeof(TvWord));
+static_assert(sizeof(TvCopyRecord) == 24);
 
 extern "C" {
 // Ordinal 2: closes a TV window object.

@@ -206,18 +206,18 @@ uint32_t Grab(TvObject* tv, TvFrameRecord* record) {
     memcpy(block + sizeof header, tv->FrameBits, header.biSizeImage);
     tv->Grabbed.push_back(block);
     record->Words[0] = tv->FrameNumber;
-    record->Words[13] = reinterpret_cast<TvWord>(block);
+    record->Words[TvFrameWord] = TvPointerWord(block);
     return 0;
 }
 
 void Release(TvObject* tv, TvFrameRecord* record) {
     if (!record) return;
-    auto* block = reinterpret_cast<uint8_t*>(record->Words[13]);
+    auto* block = TvWordPointer<uint8_t>(record->Words[TvFrameWord]);
     for (size_t i = 0; i < tv->Grabbed.size(); ++i) {
         if (tv->Grabbed[i] == block) {
             free(block);
             tv->Grabbed.erase(tv->Grabbed.begin() + i);
-            record->Words[13] = 0;
+            record->Words[TvFrameWord] = 0;
             return;
         }
     }
@@ -283,14 +283,14 @@ uint32_t CopyArea(TvObject* tv, TvCopyRecord* area) {
 uint32_t SavePicture(TvObject* tv, TvSaveRecord* save) {
     if (!save || !save->FileName || save->FileNameSize < 2 || !tv->FrameBits) return 1;
     CatchUp(tv);
-    char* path = reinterpret_cast<char*>(save->FileName);
+    char* path = TvWordPointer<char>(save->FileName);
     OPENFILENAMEA dialog = {};
     dialog.lStructSize = sizeof dialog;
     dialog.hwndOwner = tv->Picture ? GetAncestor(tv->Picture, GA_ROOT) : nullptr;
     dialog.lpstrFilter = "JPEG Picture (*.jpg)\0*.jpg\0";
     dialog.lpstrFile = path;
     dialog.nMaxFile = static_cast<DWORD>(save->FileNameSize);
-    dialog.lpstrTitle = reinterpret_cast<const char*>(save->Title);
+    dialog.lpstrTitle = TvWordPointer<const char>(save->Title);
     dialog.lpstrDefExt = "jpg";
     dialog.Flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST;
     if (!GetSaveFileNameA(&dialog)) {
@@ -370,8 +370,8 @@ uint32_t TvWindowQuery(uint32_t handle, uint32_t code, void* argument) {
         auto* s = static_cast<TvSaveRecord*>(argument);
         if (s)
             Log("query %u save \"%s\" %u \"%s\" %u %u %u %u %u %u %u", handle,
-                s->FileName ? reinterpret_cast<const char*>(s->FileName) : "", static_cast<unsigned>(s->FileNameSize),
-                s->Title ? reinterpret_cast<const char*>(s->Title) : "", static_cast<unsigned>(s->TitleSize),
+                s->FileName ? TvWordPointer<const char>(s->FileName) : "", static_cast<unsigned>(s->FileNameSize),
+                s->Title ? TvWordPointer<const char>(s->Title) : "", static_cast<unsigned>(s->TitleSize),
                 static_cast<unsigned>(s->Words[0]), static_cast<unsigned>(s->Words[1]),
                 static_cast<unsigned>(s->Words[2]), static_cast<unsigned>(s->Words[3]),
                 static_cast<unsigned>(s->Words[4]), static_cast<unsigned>(s->Words[5]));

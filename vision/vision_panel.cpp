@@ -249,7 +249,7 @@ void SaveImage() {
     char fileName[255] = ".jpg";
     char title[255] = "";
     LoadText(IDS_SAVE_IMAGE_AS, title, sizeof title);
-    TvSaveRecord save = {reinterpret_cast<TvWord>(fileName), sizeof fileName, reinterpret_cast<TvWord>(title),
+    TvSaveRecord save = {TvPointerWord(fileName), sizeof fileName, TvPointerWord(title),
                          sizeof title, {12, 0, 32, 0, 2, 0}};
     TvWindowQuery(VisionState.TvWindow, TvSavePicture, &save);
 }

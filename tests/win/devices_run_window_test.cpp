@@ -114,8 +114,9 @@ struct Outstanding {
     u32 Result = 999;
 };
 
-void SendUnansweredMove(void* p) {
+DWORD WINAPI SendUnansweredMove(LPVOID p) {
     static_cast<Outstanding*>(p)->Result = SendStepperCommand("MOVR +0.005000");
+    return 0;
 }
 
 // Last: the window goes for good.
@@ -124,7 +125,7 @@ TEST_F(RunWindowTest, DestructionEndsTheThreadsAndWakesAWaitingLineWithoutARepor
     ASSERT_TRUE(SimOk(SimCommand("fault drive-silent")));
     Outstanding line;
     // Destroy while the line waits on a thread of its own.
-    HANDLE t = CreateThread(NULL, 0, [](LPVOID p) -> DWORD { SendUnansweredMove(p); return 0; }, &line, 0, NULL);
+    HANDLE t = CreateThread(NULL, 0, SendUnansweredMove, &line, 0, NULL);
     ASSERT_TRUE(PumpUntil([] { return LinkState.StepperReplyPending.load() == 1; }, 3000));
     DestroyWindow(AppWindows.RunWindowHandle);
     AppWindows.RunWindowHandle = NULL;

@@ -674,6 +674,11 @@ void SendLine(void* p) {
     r->Result = SendStepperCommand(r->Line);
 }
 
+DWORD WINAPI SendLineThread(LPVOID p) {
+    SendLine(p);
+    return 0;
+}
+
 TEST_F(MotionTest, TwoThreadsLinesWaitTheirTurn) {
     // The action thread and the step thread both send lines; the reply hand-off serves one at
     // a time, so a line sent while another waits for its echo must wait, not take its reply.
@@ -681,7 +686,7 @@ TEST_F(MotionTest, TwoThreadsLinesWaitTheirTurn) {
     LineResult other{"MRC = 60"};
     // The drive answers at once; a late message status keeps the first reply outstanding.
     ASSERT_TRUE(SimOk(SimCommand("fault delay 600 op=14")));
-    HANDLE t = CreateThread(NULL, 0, [](LPVOID p) -> DWORD { SendLine(p); return 0; }, &move, 0, NULL);
+    HANDLE t = CreateThread(NULL, 0, SendLineThread, &move, 0, NULL);
     ASSERT_TRUE(PumpUntil([] { return LinkState.StepperReplyPending.load() == 1; }, 3000));
     ASSERT_TRUE(RunPumping(SendLine, &other, 8000));
     ASSERT_TRUE(Motions("start").size() == 1);

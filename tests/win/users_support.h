@@ -84,22 +84,20 @@ int BoxesShownDuring(F call) {
         DWORD thread;
         std::atomic<bool> done{false};
         std::atomic<int> found{0};
+        static BOOL CALLBACK Press(HWND window, LPARAM param) {
+            char cls[16] = "";
+            GetClassNameA(window, cls, sizeof cls);
+            if (IsWindowVisible(window) && !std::strcmp(cls, "#32770")) {
+                reinterpret_cast<Watch*>(param)->found++;
+                PostMessageA(window, WM_COMMAND, IDOK, 0);
+            }
+            return TRUE;
+        }
     } watch;
     watch.thread = GetCurrentThreadId();
     std::thread presser([&watch] {
         while (!watch.done) {
-            EnumThreadWindows(
-                watch.thread,
-                [](HWND window, LPARAM param) -> BOOL {
-                    char cls[16] = "";
-                    GetClassNameA(window, cls, sizeof cls);
-                    if (IsWindowVisible(window) && !std::strcmp(cls, "#32770")) {
-                        reinterpret_cast<Watch*>(param)->found++;
-                        PostMessageA(window, WM_COMMAND, IDOK, 0);
-                    }
-                    return TRUE;
-                },
-                reinterpret_cast<LPARAM>(&watch));
+            EnumThreadWindows(watch.thread, Watch::Press, reinterpret_cast<LPARAM>(&watch));
             Sleep(20);
         }
     });
