@@ -183,17 +183,11 @@ TEST_F(NotFound, OfflineShowsNoCommPortAndTheFirstCommandClosesTheProgram) {
     ASSERT_TRUE(SimOk(SimCommand("mark offline")));
     Click(dialog.Handle, kOffline);
 
-    UiBox failure;
-    ASSERT_TRUE(program.WaitForBox("Error", kNoPortFailure, 15000, &failure)) << DescribeBoxes(program.Pid());
+    ASSERT_TRUE(program.WaitForBox("Error", kNoPortFailure, 15000, nullptr)) << DescribeBoxes(program.Pid());
     HWND main = program.MainWindow();
     ASSERT_NE(main, nullptr);
     EXPECT_NE(FindChildByText(main, nullptr, "No Comm Port"), nullptr) << "no \"No Comm Port\" notice";
-    Click(failure.Handle, IDOK);
-    UiBox closing;
-    ASSERT_TRUE(program.WaitForBox("Program Closing", "The program will now close.", 10000, &closing))
-        << DescribeBoxes(program.Pid());
-    Click(closing.Handle, IDOK);
-    ASSERT_TRUE(program.WaitForExit(15000)) << DescribeBoxes(program.Pid());
+    AnswerFatalClose(program, kNoPortFailure, 5000);
     // Nothing more went to any port after the choice.
     EXPECT_TRUE(FramesOf(TranscriptSince("offline"), "in").empty());
 }

@@ -19,10 +19,13 @@ TEST(Screens, SetupPages) {
     ASSERT_TRUE(s.Push(SetupRadio1));
     ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(s.Field(CupField)) != FALSE; }, 5000));
     EXPECT_TRUE(KeepPicture(s.Setup(), "screens_setup_cup_nozzle.bmp"));
-    HWND cup = FindChildByText(s.Setup(), "Static", "Cup Part Number:");
-    HWND nozzle = FindChildByText(s.Setup(), "Static", "Nozzle Part Number:");
-    for (HWND label : {cup, nozzle}) {
+    // Each part-number label is the static the window creates just before its edit.
+    for (SetupEdit field : {CupField, NozzleField}) {
+        ASSERT_NE(s.Field(field), nullptr);
+        HWND label = GetWindow(s.Field(field), GW_HWNDPREV);
         ASSERT_NE(label, nullptr);
+        ASSERT_EQ(_stricmp(ClassOf(label).c_str(), "Static"), 0) << ClassOf(label);
+        ASSERT_NE(WindowText(label), "");
         EXPECT_EQ(TextCut(label, SystemFont()), "");
         for (int radio : {SetupRadio1, SetupRadio2}) EXPECT_EQ(Overlap(label, s.SetupControl(radio)), "");
     }
