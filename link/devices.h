@@ -19,6 +19,9 @@ u32 PollStepperReply();
 // 1 once after a line is sent whose reply the tick thread is to look for at once, besides its
 // 100 ms polls: every line while a wizard is open, and a move's end wait's position reads.
 u32 StepperReplyDue(u32 wizardOpen);
+// The tick thread's wait between its ticks: 1 when a line asked for an early look before ms
+// had passed, 0 when they passed.
+u32 WaitForTickOrReplyLook(u32 ms);
 
 u32 InitStepper();
 u32 SetStepperSpeed(f32 speed);                 // 0 or 112

@@ -70,7 +70,7 @@ u32 WaitForReply(u32 port, u8* buffer, u32 capacity) {
         // Woken as soon as the reader stores bytes; the bound keeps the clock checked.
         DWORD wait = kReplyTimeoutMs + 1 - elapsed;
         if (wait > 10) wait = 10;
-        CommWaitForInput(port, wait);
+        CommWaitForInput(port, wait, ReplyBytesWanted(scan));
     }
 }
 

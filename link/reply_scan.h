@@ -23,6 +23,9 @@ struct ReplyScan {
 // scan.Pending bytes follows (scan then stands in state 1, or 2 when it does not fit).
 int ReplyHeader(uint8_t first, uint8_t second, ReplyScan& scan, uint32_t capacity);
 
+// How many bytes the input must hold before the next ReplyStep can move on.
+inline uint32_t ReplyBytesWanted(const ReplyScan& scan) { return scan.State == 0 ? 2 : scan.Pending; }
+
 // Takes what the input holds of the reply. Returns a ReplyReadResult once the reply is decided,
 // or -1 while more bytes are needed. An acknowledgement whose length byte announces more than
 // the buffer (capacity bytes) can hold is taken off the input without being stored, so that

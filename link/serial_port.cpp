@@ -1,5 +1,6 @@
 // Serial port driver: opens COM1..COM4 with the controller's line settings, runs one reader
 // thread per open port that fills the port's receive ring, and writes whole frames.
+#include <atomic>
 #include <cstdio>
 
 #include "link/link.h"
@@ -114,11 +115,14 @@ DWORD ReadQueued(SerialPortSlot& s, u8* bytes, DWORD max) {
     return got;
 }
 
-// Stores what was read; a byte that finds the ring full is lost and reported.
+// Stores what was read; a byte that finds the ring full is lost and reported. The reply reader
+// is woken once the ring holds what it waits for (the fence pairs with the one in
+// CommWaitForInput: either the reader sees the bytes or this sees its new count).
 void StoreBytes(SerialPortSlot& s, const u8* bytes, DWORD count) {
     for (DWORD i = 0; i < count; ++i)
         if (!s.Ring.Put(bytes[i])) ReportError(2, 33);
-    SetEvent(s.RingFilled);
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (s.Ring.Available() >= s.WakeAt.load()) SetEvent(s.RingFilled);
 }
 
 }  // namespace
@@ -256,7 +260,14 @@ void CommDiscardInput(u32 port) {
     s.Ring.Discard();
 }
 
-void CommWaitForInput(u32 port, u32 ms) {
-    if (CommIsOpen(port)) WaitForSingleObject(gSlots[port - 1].RingFilled, ms);
-    else Sleep(ms);
+void CommWaitForInput(u32 port, u32 ms, u32 wanted) {
+    if (!CommIsOpen(port)) {
+        Sleep(ms);
+        return;
+    }
+    SerialPortSlot& s = gSlots[port - 1];
+    s.WakeAt.store(wanted ? wanted : 1);
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (s.Ring.Available() >= s.WakeAt.load()) return;
+    WaitForSingleObject(s.RingFilled, ms);
 }

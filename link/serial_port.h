@@ -8,5 +8,6 @@
 u32 CommIsOpen(u32 port);
 // Drops every byte received and not yet taken; a port that is not open holds none.
 void CommDiscardInput(u32 port);
-// Returns once the reader thread has stored bytes, or after at most ms milliseconds.
-void CommWaitForInput(u32 port, u32 ms);
+// Returns once the ring holds at least `wanted` bytes (at least 1), or after at most ms
+// milliseconds.
+void CommWaitForInput(u32 port, u32 ms, u32 wanted);

@@ -14,8 +14,11 @@ struct SerialPortSlot {
     DWORD ReaderThreadId = 0;
     OVERLAPPED ReadDone = {};
     OVERLAPPED WriteDone = {};
-    // Signalled by the reader thread after it stored bytes, so the reply reader need not poll.
+    // Signalled by the reader thread once the ring holds WakeAt bytes, so the reply reader
+    // need not poll: it names how many bytes it waits for (a header, then the rest of the
+    // reply), so that a reply wakes it once or twice rather than once a byte.
     HANDLE RingFilled = NULL;
+    std::atomic<uint32_t> WakeAt{1};
     RxRing Ring;
     std::atomic<uint32_t> Run{0};
     // Set by the close (manual reset): ends the reader thread's wait for the next byte.

@@ -33,6 +33,13 @@ constexpr u32 kEndOfTravelLookMs = 100;
 enum : u32 { LookAtTick = 0, LookInWizard = 1, LookAtOnce = 2 };
 std::atomic<u32> gReplyLook;
 
+// Set when a line asks for that early look: the tick thread sleeps on it between its ticks
+// instead of looking at the clock every few milliseconds.
+HANDLE ReplyLookEvent() {
+    static HANDLE event = CreateEventA(NULL, FALSE, FALSE, NULL);
+    return event;
+}
+
 // Waits for the tick thread to store the drive's next reply; 0 when boundMs pass first. The
 // waiting thread may own the main window (the start-up homing runs on it), and a report the
 // tick thread raises meanwhile sends to that window: serve those sends while waiting. The
@@ -62,6 +69,7 @@ u32 AwaitStepperReply(u32 boundMs, u32 look) {
     ResetEvent(LinkState.StepperReplyEvent);
     gReplyLook.store(look);
     LinkState.StepperReplyPending.store(1);
+    if (look != LookAtTick) SetEvent(ReplyLookEvent());
     u32 woken = WaitStepperReply(boundMs);
     if (AppState.FatalError.load()) return LinkLostController;
     if (!woken) {
@@ -216,6 +224,14 @@ u32 StepperReplyDue(u32 wizardOpen) {
     u32 look = gReplyLook.load();
     if (look == LookAtTick || (look == LookInWizard && !wizardOpen)) return 0;
     return gReplyLook.exchange(LookAtTick) != LookAtTick ? 1 : 0;
+}
+
+u32 WaitForTickOrReplyLook(u32 ms) {
+    HANDLE event = ReplyLookEvent();
+    if (event) return WaitForSingleObject(event, ms) == WAIT_OBJECT_0 ? 1 : 0;
+    // Without the event the thread looks at the clock as often as an early look needs.
+    Sleep(ms < 2 ? ms : 2);
+    return 1;
 }
 
 u32 PollStepperReply() {

@@ -31,8 +31,9 @@ struct TvObject {
     HBITMAP FrameBitmap = nullptr;
     HGDIOBJ OldBitmap = nullptr;
     uint8_t* FrameBits = nullptr;
-    uint32_t FrameNumber = 0;
-    bool FrameBehind = false;       // FrameNumber moved on while the picture was hidden
+    uint32_t FrameNumber = 0;       // the frame whose pixels FrameBits holds
+    DWORD FirstFrameTick = 0;       // when the picture window's first frame came
+    bool TimerRunning = false;      // the frame timer runs only while the picture is shown
     uint32_t SelectedInput = 0;
     std::vector<uint8_t*> Grabbed;  // frames handed out and not yet released
 };
@@ -104,19 +105,25 @@ BITMAPINFOHEADER FrameHeader() {
     return h;
 }
 
-// Brings the frame's pixels up to its number: a hidden picture's frames are drawn only when
-// something reads them, so that a program idling with its vision window hidden does not draw
-// 25 pictures a second that nobody sees.
-void CatchUp(TvObject* tv) {
-    if (!tv->FrameBehind || !tv->FrameBits) return;
-    DrawPicture(tv->FrameNumber, tv->FrameBits);
-    tv->FrameBehind = false;
+// The frames come 25 a second from the picture window's creation, shown or not; a frame's
+// pixels are drawn only when the window shows them or something reads them, so that a program
+// idling with its vision window hidden neither draws nor times 25 pictures a second.
+uint32_t FrameDue(const TvObject* tv) {
+    if (!tv->Picture) return tv->FrameNumber;
+    return static_cast<uint32_t>((GetTickCount() - tv->FirstFrameTick) / kFramePeriodMs);
 }
 
-void NextFrame(TvObject* tv) {
-    ++tv->FrameNumber;
-    tv->FrameBehind = true;
-    if (tv->Picture && IsWindowVisible(tv->Picture)) CatchUp(tv);
+// Brings the frame's pixels up to the frame that is due.
+void CatchUp(TvObject* tv) {
+    const uint32_t due = FrameDue(tv);
+    if (!tv->FrameBits || due == tv->FrameNumber) return;
+    tv->FrameNumber = due;
+    DrawPicture(tv->FrameNumber, tv->FrameBits);
+}
+
+void StartFrameTimer(TvObject* tv) {
+    if (tv->TimerRunning) return;
+    tv->TimerRunning = SetTimer(tv->Picture, kFrameTimer, kFramePeriodMs, nullptr) != 0;
 }
 
 TvObject* ObjectOfPicture(HWND hwnd) {
@@ -130,8 +137,13 @@ LRESULT CALLBACK PictureProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
     case WM_TIMER:
         if (wParam == kFrameTimer) {
             if (TvObject* tv = ObjectOfPicture(hwnd)) {
-                NextFrame(tv);
-                InvalidateRect(hwnd, nullptr, FALSE);
+                // Hidden (itself or its parent): the timer stops until the window paints again.
+                if (!IsWindowVisible(hwnd)) {
+                    KillTimer(hwnd, kFrameTimer);
+                    tv->TimerRunning = false;
+                } else if (FrameDue(tv) != tv->FrameNumber) {
+                    InvalidateRect(hwnd, nullptr, FALSE);
+                }
             }
         }
         return 0;
@@ -143,6 +155,7 @@ LRESULT CALLBACK PictureProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
         RECT rc;
         GetClientRect(hwnd, &rc);
         if (tv && tv->FrameDc) {
+            StartFrameTimer(tv);
             CatchUp(tv);
             SetStretchBltMode(dc, COLORONCOLOR);
             StretchBlt(dc, 0, 0, rc.right, rc.bottom, tv->FrameDc, 0, 0, PictureWidth, PictureHeight, SRCCOPY);
@@ -150,7 +163,10 @@ LRESULT CALLBACK PictureProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
         EndPaint(hwnd, &ps);
         return 0;
     }
-    case WM_DESTROY: KillTimer(hwnd, kFrameTimer); return 0;
+    case WM_DESTROY:
+        KillTimer(hwnd, kFrameTimer);
+        if (TvObject* tv = ObjectOfPicture(hwnd)) tv->TimerRunning = false;
+        return 0;
     default: return DefWindowProcA(hwnd, msg, wParam, lParam);
     }
 }
@@ -340,7 +356,8 @@ uint32_t TvWindowCreate(uint32_t handle, const char* name, uint32_t style, int x
     tv->Picture = CreateWindowExA(0, kPictureClass, name ? name : "", style, x, y, width, height, parent, nullptr,
                                   Module, nullptr);
     if (!tv->Picture) return 3;
-    SetTimer(tv->Picture, kFrameTimer, kFramePeriodMs, nullptr);
+    tv->FirstFrameTick = GetTickCount() - tv->FrameNumber * kFramePeriodMs;
+    StartFrameTimer(tv);
     return 0;
 }
 

@@ -512,7 +512,10 @@ DWORD WINAPI TickThread(LPVOID) {
             // waits for a step's end look at once.
             PollStepperReply();
         }
-        Sleep(kReplyLookMs);
+        // Asleep until the next tick, unless a line asks for its early look: that look comes
+        // a few milliseconds after the line, as the drive needs to take it.
+        const i32 left = static_cast<i32>(nextTick - GetTickCount());
+        if (left > 0 && WaitForTickOrReplyLook(static_cast<u32>(left))) Sleep(kReplyLookMs);
     }
     return 0;
 }
