@@ -266,8 +266,15 @@ void CommWaitForInput(u32 port, u32 ms, u32 wanted) {
         return;
     }
     SerialPortSlot& s = gSlots[port - 1];
-    s.WakeAt.store(wanted ? wanted : 1);
+    const u32 want = wanted ? wanted : 1;
+    s.WakeAt.store(want);
     std::atomic_thread_fence(std::memory_order_seq_cst);
-    if (s.Ring.Available() >= s.WakeAt.load()) return;
-    WaitForSingleObject(s.RingFilled, ms);
+    // A wake left from before (bytes stored for an earlier wait) only makes the count be looked
+    // at again.
+    const DWORD start = GetTickCount();
+    while (s.Ring.Available() < want) {
+        const DWORD elapsed = GetTickCount() - start;
+        if (elapsed >= ms) return;
+        WaitForSingleObject(s.RingFilled, ms - elapsed);
+    }
 }

@@ -1,5 +1,6 @@
 // The serial reader thread waits in the port for its bytes: the close must end that wait and
-// leave nothing behind, and a burst must reach the ring whole.
+// leave nothing behind, a burst must reach the ring whole, and the reply reader is woken only
+// once the ring holds the bytes it waits for.
 #include <cstdio>
 
 #include "link/serial_port.h"
@@ -91,6 +92,40 @@ TEST_F(ReaderTest, RepliesSentBackToBackReachTheRingWithoutALostByte) {
         EXPECT_EQ(HexOf(reply, kReplyBytes), sent[i].Hex) << "reply " << i;
     }
     EXPECT_EQ(CommBytesAvailable(0), 0u);
+    ExpectNoBox();
+}
+
+TEST_F(ReaderTest, TheReplyReaderWakesOnlyOnceTheRingHoldsWhatItWaitsFor) {
+    const u8 request[] = {0x05, 0x00, 0xFB};
+    constexpr u32 kReplyBytes = 3 + 65;
+    auto send = [&] {
+        ASSERT_TRUE(LinkBegin());
+        ASSERT_EQ(WriteFrame(1, request, sizeof request), 1u);
+        LinkEnd();
+    };
+    // A whole analog reply: a wait for all of it ends with all of it in the ring, long before
+    // its bound.
+    send();
+    DWORD start = GetTickCount();
+    CommWaitForInput(1, 5000, kReplyBytes);
+    EXPECT_LT(GetTickCount() - start, 4000u);
+    EXPECT_EQ(CommBytesAvailable(0), kReplyBytes);
+    CommDiscardInput(1);
+
+    // A bare acknowledgement (3 bytes) where the wait asks for 68: its bytes do not end the
+    // wait, which runs to its bound; a wait for a header ends at once.
+    ASSERT_TRUE(SimOk(SimCommand("fault short 1 op=5")));
+    send();
+    ASSERT_TRUE(PumpUntil([] { return CommBytesAvailable(0) == 3; }, 5000)) << CommBytesAvailable(0);
+    start = GetTickCount();
+    CommWaitForInput(1, 400, kReplyBytes);
+    EXPECT_GE(GetTickCount() - start, 350u) << "woken before the ring held what the wait asked for";
+    start = GetTickCount();
+    CommWaitForInput(1, 5000, 2);
+    EXPECT_LT(GetTickCount() - start, 4000u);
+    u8 reply[kReplyBufferSize];
+    EXPECT_EQ(ReadReply(1, reply), static_cast<u32>(ReplyComplete));
+    EXPECT_EQ(reply[1], 0u);
     ExpectNoBox();
 }
 

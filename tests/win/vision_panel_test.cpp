@@ -377,4 +377,47 @@ TEST_F(VisionPanel, TheLiveFrameMoves) {
         3000));
 }
 
+// Frames follow the clock whether the picture shows or not; hidden, the picture stops its frame
+// timer (the program idles with the vision window hidden), and it starts it again once shown.
+HWND watched;
+int timerMessages;
+
+LRESULT CALLBACK CountTimerMessages(int code, WPARAM w, LPARAM l) {
+    const MSG* m = reinterpret_cast<const MSG*>(l);
+    if (code == HC_ACTION && m->hwnd == watched && m->message == WM_TIMER) ++timerMessages;
+    return CallNextHookEx(nullptr, code, w, l);
+}
+
+TEST_F(VisionPanel, AHiddenPictureTimesNoFramesAndStillMovesOn) {
+    HWND picture = PictureWindow();
+    ASSERT_NE(picture, nullptr);
+    watched = picture;
+    timerMessages = 0;
+    HHOOK hook = SetWindowsHookExA(WH_GETMESSAGE, CountTimerMessages, nullptr, GetCurrentThreadId());
+    ASSERT_NE(hook, nullptr);
+    auto frame = [] {
+        TvFrameRecord r = {};
+        TvWindowSet(VisionState.TvWindow, TvGrabFrame, &r);
+        const uint32_t n = static_cast<uint32_t>(r.Words[0]);
+        TvWindowSet(VisionState.TvWindow, TvReleaseFrame, &r);
+        return n;
+    };
+    ShowVision(true);
+    EXPECT_TRUE(PumpUntil([] { return timerMessages >= 3; }, 3000)) << "the shown picture times no frames";
+
+    ShowVision(false);
+    ASSERT_FALSE(IsWindowVisible(picture));
+    // The first tick after the hide stops the timer; from then on, ten frames' time brings no
+    // tick, and the grabbed frame has moved on by the clock.
+    ASSERT_TRUE(PumpUntil([&] { return timerMessages >= 4; }, 3000));
+    const int ticks = timerMessages;
+    const uint32_t hidden = frame();
+    EXPECT_TRUE(PumpUntil([&] { return frame() >= hidden + 10; }, 3000));
+    EXPECT_EQ(timerMessages, ticks) << "the hidden picture still times its frames";
+
+    ShowVision(true);
+    EXPECT_TRUE(PumpUntil([&] { return timerMessages >= ticks + 3; }, 3000)) << "shown again, no frames are timed";
+    UnhookWindowsHookEx(hook);
+}
+
 }  // namespace
