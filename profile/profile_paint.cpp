@@ -546,6 +546,14 @@ RECT GraphBand(const ProfileWindowState* state, const ProfilePaintCache* c) {
     return {0, 0, c->Width, std::max(0, std::min<int>(state->DataTableRect.top, c->Height))};
 }
 
+// Calls fn(place) for the shown children that are not transparent: the two time fields, the
+// progress bar and the table's corner button.
+template <class Fn>
+void ForEachOpaqueChild(ProfileWindowState* state, Fn fn) {
+    for (HWND opaque : {state->TimeField, state->StartField, state->ProgressBar, state->DataTableButton})
+        if (opaque && IsWindowVisible(opaque)) fn(ChildPlace(state->Window, opaque));
+}
+
 // Whether this paint may draw on every pixel of the band but those of the opaque children,
 // which it never draws on.
 bool PaintCoversBand(ProfileWindowState* state, HDC dc, const RECT& band) {
@@ -556,13 +564,11 @@ bool PaintCoversBand(ProfileWindowState* state, HDC dc, const RECT& band) {
         POINT origin = {0, 0};
         ClientToScreen(state->Window, &origin);
         OffsetRgn(drawable, -origin.x, -origin.y);
-        for (HWND opaque : {state->TimeField, state->StartField, state->ProgressBar, state->DataTableButton}) {
-            if (!opaque || !IsWindowVisible(opaque)) continue;
-            const RECT r = ChildPlace(state->Window, opaque);
+        ForEachOpaqueChild(state, [&](const RECT& r) {
             HRGN own = CreateRectRgnIndirect(&r);
             if (own) CombineRgn(needed, needed, own, RGN_DIFF);
-            DeleteObject(own);
-        }
+            if (own) DeleteObject(own);
+        });
         covers = CombineRgn(needed, needed, drawable, RGN_DIFF) == NULLREGION;
     }
     if (drawable) DeleteObject(drawable);
@@ -625,7 +631,11 @@ void PaintFromCache(ProfileWindowState* state, ProfilePaintCache* c, HDC dc, con
         DrawGraphAxes(state, c->Memory);
         DrawCurves(state, c->Memory);
         RestoreDC(c->Memory, saved);
+        // Not over the opaque children, which a window that does not clip them would cover.
+        const int shown = SaveDC(dc);
+        ForEachOpaqueChild(state, [&](const RECT& r) { ExcludeClipRect(dc, r.left, r.top, r.right, r.bottom); });
         Show(dc, c, band, update);
+        RestoreDC(dc, shown);
     } else {
         // The graph is drawn on the window itself, over the transparent children that the
         // window does not clip and that have just painted themselves.
