@@ -26,7 +26,7 @@ double RepaintMs(HWND window) {
     LARGE_INTEGER frequency, a, b;
     QueryPerformanceFrequency(&frequency);
     QueryPerformanceCounter(&a);
-    // As the window's own timer asks for it; the paint itself redraws the children.
+    // As the window's own timer asks for it; the paint itself draws the lines, markers and bars.
     RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
     GdiFlush();
     QueryPerformanceCounter(&b);

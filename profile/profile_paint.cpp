@@ -520,7 +520,96 @@ void PaintParts(ProfileWindowState* state, HDC dc) {
     DrawGraph(state, dc);
 }
 
-void PaintFromCache(ProfileWindowState* state, ProfilePaintCache* c, HDC dc, const RECT& update) {
+// Calls fn(window, kind) for the lines, markers and shown zone bars in the order a paint draws
+// them, each over the ones before.
+template <class Fn>
+void ForEachGraphChild(ProfileWindowState* state, Fn fn) {
+    for (TempLine& line : state->TempLines)
+        if (line.Window && IsWindowVisible(line.Window)) fn(line.Window, GraphChildKind::TempLine);
+    for (TimeMarker& m : state->Markers)
+        if (m.Window && IsWindowVisible(m.Window)) fn(m.Window, GraphChildKind::TimeMarker);
+    for (u32 z = 0; z < ProfileZoneCount; ++z) {
+        for (HWND bar : {state->PreheatBars[z], state->HeadBars[z]})
+            if (bar && IsWindowVisible(bar)) fn(bar, GraphChildKind::ZoneBar);
+    }
+}
+
+RECT ChildPlace(HWND parent, HWND child) {
+    RECT r;
+    GetClientRect(child, &r);
+    MapWindowPoints(child, parent, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+// The band above the data table: the graph, its axes and the children drawn over it.
+RECT GraphBand(const ProfileWindowState* state, const ProfilePaintCache* c) {
+    return {0, 0, c->Width, std::max(0, std::min<int>(state->DataTableRect.top, c->Height))};
+}
+
+// Calls fn(place) for the shown children that are not transparent: the two time fields, the
+// progress bar and the table's corner button.
+template <class Fn>
+void ForEachOpaqueChild(ProfileWindowState* state, Fn fn) {
+    for (HWND opaque : {state->TimeField, state->StartField, state->ProgressBar, state->DataTableButton})
+        if (opaque && IsWindowVisible(opaque)) fn(ChildPlace(state->Window, opaque));
+}
+
+// Whether this paint may draw on every pixel of the band but those of the opaque children,
+// which it never draws on.
+bool PaintCoversBand(ProfileWindowState* state, HDC dc, const RECT& band) {
+    HRGN drawable = CreateRectRgn(0, 0, 0, 0);
+    HRGN needed = CreateRectRgnIndirect(&band);
+    bool covers = false;
+    if (drawable && needed && GetRandomRgn(dc, drawable, SYSRGN) == 1) {
+        POINT origin = {0, 0};
+        ClientToScreen(state->Window, &origin);
+        OffsetRgn(drawable, -origin.x, -origin.y);
+        ForEachOpaqueChild(state, [&](const RECT& r) {
+            HRGN own = CreateRectRgnIndirect(&r);
+            if (own) CombineRgn(needed, needed, own, RGN_DIFF);
+            if (own) DeleteObject(own);
+        });
+        covers = CombineRgn(needed, needed, drawable, RGN_DIFF) == NULLREGION;
+    }
+    if (drawable) DeleteObject(drawable);
+    if (needed) DeleteObject(needed);
+    return covers;
+}
+
+// A paint of the whole graph band draws the lines, markers and zone bars into the kept bitmap,
+// in the order and with the erase of their own paints, instead of having each repaint itself on
+// the screen: the axes and curves go over them there, and the band is shown at once. The
+// children are left with nothing to paint. 0 when the paint must let them paint themselves.
+bool ComposeGraphChildren(ProfileWindowState* state, ProfilePaintCache* c, HDC dc) {
+    const RECT band = GraphBand(state, c);
+    // The time labels end within two lines of the graph's foot.
+    if (state->GraphRect.bottom + 2 * state->CharHeight > band.bottom) return false;
+    if (!PaintCoversBand(state, dc, band)) return false;
+    const RECT client = {0, 0, c->Width, c->Height};
+    bool inside = true;
+    ForEachGraphChild(state, [&](HWND child, GraphChildKind) {
+        const RECT place = ChildPlace(state->Window, child);
+        RECT shown;
+        if (IntersectRect(&shown, &client, &place) && !Within(shown, band)) inside = false;
+    });
+    if (!inside) return false;
+    HDC m = c->Memory;
+    SetViewportOrgEx(m, 0, 0, nullptr);
+    Blank(m, band);
+    ForEachGraphChild(state, [&](HWND child, GraphChildKind kind) {
+        const RECT r = ChildPlace(state->Window, child);
+        const int saved = SaveDC(m);
+        IntersectClipRect(m, band.left, band.top, band.right, band.bottom);
+        IntersectClipRect(m, r.left, r.top, r.right, r.bottom);
+        SetViewportOrgEx(m, r.left, r.top, nullptr);
+        DrawGraphChild(state, child, kind, m);
+        RestoreDC(m, saved);
+        ValidateRect(child, nullptr);
+    });
+    return true;
+}
+
+void PaintFromCache(ProfileWindowState* state, ProfilePaintCache* c, HDC dc, const RECT& update, bool composed) {
     const int split = std::max(0, std::min<int>(state->DataTableRect.top, c->Height));
     const RECT lower = {0, split, c->Width, c->Height};
     const LowerKey lowerKey = LowerKeyOf(state);
@@ -533,14 +622,28 @@ void PaintFromCache(ProfileWindowState* state, ProfilePaintCache* c, HDC dc, con
     }
     Show(dc, c, lower, update);
     DrawDataTableCells(state, dc);
-    // The graph is drawn on the window itself: its lines, markers and zone bars are transparent
-    // children that the window does not clip, painted before the axes and curves go over them.
     ComputeTempAxis(state);
     ComputeTimeAxis(state);
-    RECT graph = {0, 0, c->Width, split};
-    if (IntersectRect(&graph, &graph, &update)) {
-        DrawGraphAxes(state, dc);
-        DrawCurves(state, dc);
+    const RECT band = GraphBand(state, c);
+    if (composed) {
+        const int saved = SaveDC(c->Memory);
+        IntersectClipRect(c->Memory, band.left, band.top, band.right, band.bottom);
+        DrawGraphAxes(state, c->Memory);
+        DrawCurves(state, c->Memory);
+        RestoreDC(c->Memory, saved);
+        // Not over the opaque children, which a window that does not clip them would cover.
+        const int shown = SaveDC(dc);
+        ForEachOpaqueChild(state, [&](const RECT& r) { ExcludeClipRect(dc, r.left, r.top, r.right, r.bottom); });
+        Show(dc, c, band, update);
+        RestoreDC(dc, shown);
+    } else {
+        // The graph is drawn on the window itself, over the transparent children that the
+        // window does not clip and that have just painted themselves.
+        RECT graph;
+        if (IntersectRect(&graph, &band, &update)) {
+            DrawGraphAxes(state, dc);
+            DrawCurves(state, dc);
+        }
     }
     // Only a paint of the whole window shows all of what it was drawn from.
     const RECT whole = {0, 0, c->Width, c->Height};
@@ -563,26 +666,24 @@ void DrawGraph(ProfileWindowState* state, HDC dc) {
 void PaintProfileWindow(ProfileWindowState* state, HDC dc, const RECT& update) {
     // The children lie outside the data table, all but its corner button.
     const bool tableOnly = Within(update, TableBox(state));
-    if (!tableOnly) {
-        for (TempLine& line : state->TempLines)
-            if (line.Window) RedrawWindow(line.Window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-        for (TimeMarker& m : state->Markers)
-            if (m.Window) RedrawWindow(m.Window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-        for (u32 z = 0; z < ProfileZoneCount; ++z) {
-            for (HWND bar : {state->PreheatBars[z], state->HeadBars[z]})
-                if (bar && IsWindowVisible(bar)) RedrawWindow(bar, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-        }
-    }
-    if (state->ProgressBar) InvalidateRect(state->ProgressBar, nullptr, FALSE);
     RECT client;
     GetClientRect(state->Window, &client);
     ProfilePaintCache* cache = CacheFor(state, dc, client.right, client.bottom);
+    bool composed = false;
+    if (!tableOnly) {
+        composed = cache && ComposeGraphChildren(state, cache, dc);
+        if (!composed)
+            ForEachGraphChild(state, [](HWND child, GraphChildKind) {
+                RedrawWindow(child, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+            });
+    }
+    if (state->ProgressBar) InvalidateRect(state->ProgressBar, nullptr, FALSE);
     if (cache) {
         if (!tableOnly) {
             if (cache->WholeTickPending) cache->WholeTickPending = false;
             else cache->HealDue = true;
         }
-        PaintFromCache(state, cache, dc, update);
+        PaintFromCache(state, cache, dc, update, composed);
     } else {
         PaintParts(state, dc);
     }

@@ -45,6 +45,12 @@ u32 IsPointInChild(HWND parent, HWND child, int x, int y);
 void CreateProfileChildren(ProfileWindowState* state);
 void DestroyProfileChildren(ProfileWindowState* state);
 
+// The graph's transparent children: temperature lines, time markers and zone bars.
+enum class GraphChildKind { TempLine, TimeMarker, ZoneBar };
+// Draws the child on dc, whose origin is the child's client origin, as the child's own paint
+// shows it after an erase.
+void DrawGraphChild(ProfileWindowState* state, HWND child, GraphChildKind kind, HDC dc);
+
 // Painting (profile_paint.cpp). update is the paint's rectangle (PAINTSTRUCT.rcPaint).
 void PaintProfileWindow(ProfileWindowState* state, HDC dc, const RECT& update);
 // The refresh tick's repaint: the data table alone when nothing else the picture shows has

@@ -120,6 +120,44 @@ bool LineDragMessage(HWND w, ProfileWindowState* s, UINT msg, LPARAM lp, i32& pr
     }
 }
 
+// A temperature line on dc, whose origin is the line's client origin: the dash and its value.
+void DrawTempLine(const ProfileWindowState* s, const TempLine& line, HDC dc, const RECT& r) {
+    HPEN pen = PenOf(ProfileLineStyles[0]);
+    HGDIOBJ oldPen = SelectObject(dc, pen);
+    MoveToEx(dc, 0, r.bottom / 2, nullptr);
+    LineTo(dc, r.right - 5 * s->CharWidth, r.bottom / 2);
+    SelectObject(dc, oldPen);
+    DeleteObject(pen);
+    HGDIOBJ oldFont = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    char text[32];
+    snprintf(text, sizeof text, "%.1f", static_cast<double>(ToDisplayTemp(line.Temperature, 1)));
+    SetTextColor(dc, ProfileLineStyles[0].Colour);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextAlign(dc, TA_RIGHT | TA_TOP);
+    TextOutA(dc, r.right, 0, text, static_cast<int>(std::strlen(text)));
+    SelectObject(dc, oldFont);
+}
+
+// A time marker on dc, whose origin is the marker's client origin: its label (a star while it
+// is dragged) over its line.
+void DrawTimeMarker(const ProfileWindowState* s, const TimeMarker& m, bool dragged, HDC dc, const RECT& r) {
+    HGDIOBJ oldFont = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    char text[16];
+    if (dragged) snprintf(text, sizeof text, "*");
+    else snprintf(text, sizeof text, "%u", m.Label);
+    SetTextAlign(dc, TA_CENTER | TA_TOP);
+    SetTextColor(dc, ProfileLineStyles[1].Colour);
+    SetBkMode(dc, TRANSPARENT);
+    TextOutA(dc, r.right / 2 + 1, 0, text, static_cast<int>(std::strlen(text)));
+    SelectObject(dc, oldFont);
+    HPEN pen = PenOf(ProfileLineStyles[1]);
+    HGDIOBJ oldPen = SelectObject(dc, pen);
+    MoveToEx(dc, r.right / 2, s->CharHeight, nullptr);
+    LineTo(dc, r.right / 2, r.bottom);
+    SelectObject(dc, oldPen);
+    DeleteObject(pen);
+}
+
 LRESULT CALLBACK TempLineProcImpl(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     auto* line = reinterpret_cast<TempLine*>(GetWindowLongPtrA(w, GWLP_USERDATA));
     ProfileWindowState* s = ParentState(w);
@@ -146,20 +184,7 @@ LRESULT CALLBACK TempLineProcImpl(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
         HDC dc = BeginPaint(w, &ps);
         RECT r;
         GetClientRect(w, &r);
-        HPEN pen = PenOf(ProfileLineStyles[0]);
-        HGDIOBJ oldPen = SelectObject(dc, pen);
-        MoveToEx(dc, 0, r.bottom / 2, nullptr);
-        LineTo(dc, r.right - 5 * s->CharWidth, r.bottom / 2);
-        SelectObject(dc, oldPen);
-        DeleteObject(pen);
-        HGDIOBJ oldFont = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
-        char text[32];
-        snprintf(text, sizeof text, "%.1f", static_cast<double>(ToDisplayTemp(line->Temperature, 1)));
-        SetTextColor(dc, ProfileLineStyles[0].Colour);
-        SetBkMode(dc, TRANSPARENT);
-        SetTextAlign(dc, TA_RIGHT | TA_TOP);
-        TextOutA(dc, r.right, 0, text, static_cast<int>(std::strlen(text)));
-        SelectObject(dc, oldFont);
+        DrawTempLine(s, *line, dc, r);
         EndPaint(w, &ps);
         return 0;
     }
@@ -207,21 +232,7 @@ LRESULT CALLBACK TimeMarkerProcImpl(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
         HDC dc = BeginPaint(w, &ps);
         RECT r;
         GetClientRect(w, &r);
-        HGDIOBJ oldFont = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
-        char text[16];
-        if (s->DragWindow == w) snprintf(text, sizeof text, "*");
-        else snprintf(text, sizeof text, "%u", m->Label);
-        SetTextAlign(dc, TA_CENTER | TA_TOP);
-        SetTextColor(dc, ProfileLineStyles[1].Colour);
-        SetBkMode(dc, TRANSPARENT);
-        TextOutA(dc, r.right / 2 + 1, 0, text, static_cast<int>(std::strlen(text)));
-        SelectObject(dc, oldFont);
-        HPEN pen = PenOf(ProfileLineStyles[1]);
-        HGDIOBJ oldPen = SelectObject(dc, pen);
-        MoveToEx(dc, r.right / 2, s->CharHeight, nullptr);
-        LineTo(dc, r.right / 2, r.bottom);
-        SelectObject(dc, oldPen);
-        DeleteObject(pen);
+        DrawTimeMarker(s, *m, s->DragWindow == w, dc, r);
         EndPaint(w, &ps);
         return 0;
     }
@@ -359,19 +370,19 @@ void ZoneBarRelease(HWND w, ProfileWindowState* s, Bar b) {
     ZoneBarClicked(w, s, b);
 }
 
-void PaintZoneBar(HWND w, ProfileWindowState* s, Bar b) {
-    const bool dragged = s->DragWindow == w;
-    SetClassLongPtrA(w, GCLP_HBRBACKGROUND,
-                     reinterpret_cast<LONG_PTR>(GetStockObject(dragged ? WHITE_BRUSH : HOLLOW_BRUSH)));
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(w, &ps);
-    RECT r;
-    GetClientRect(w, &r);
+// The brush a zone bar's erase uses: white under a dragged bar's label, else none, so that the
+// graph shows through the bar's band.
+HBRUSH ZoneBarEraseBrush(bool dragged) { return static_cast<HBRUSH>(GetStockObject(dragged ? WHITE_BRUSH : HOLLOW_BRUSH)); }
+
+// A zone bar on dc, whose origin is the bar's client origin: its body, the label strip with the
+// zone's mode letter, the handle, and over a dragged bar its setpoint and duration.
+void DrawZoneBar(const ProfileWindowState* s, Bar b, bool dragged, HDC dc, const RECT& r) {
     const ProfileZone& zone = s->Zones[b.z];
     const COLORREF c = b.head ? zone.ProgressColour : zone.BarColour;
     HGDIOBJ oldFont = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, RGB(0, 0, 0));
+    SetTextAlign(dc, TA_LEFT | TA_TOP);
     if (dragged) {
         char label[128];
         BarLabelText(s, b, label, sizeof label);
@@ -395,6 +406,16 @@ void PaintZoneBar(HWND w, ProfileWindowState* s, Bar b) {
     FillRect(dc, &handle, grey);
     DeleteObject(grey);
     SelectObject(dc, oldFont);
+}
+
+void PaintZoneBar(HWND w, ProfileWindowState* s, Bar b) {
+    const bool dragged = s->DragWindow == w;
+    SetClassLongPtrA(w, GCLP_HBRBACKGROUND, reinterpret_cast<LONG_PTR>(ZoneBarEraseBrush(dragged)));
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(w, &ps);
+    RECT r;
+    GetClientRect(w, &r);
+    DrawZoneBar(s, b, dragged, dc, r);
     EndPaint(w, &ps);
 }
 
@@ -434,6 +455,30 @@ LRESULT CALLBACK ProgressBarProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return 
 LRESULT CALLBACK TempLineProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return TempLineProcImpl(w, m, wp, lp); }
 LRESULT CALLBACK TimeMarkerProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return TimeMarkerProcImpl(w, m, wp, lp); }
 LRESULT CALLBACK ZoneBarProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return ZoneBarProcImpl(w, m, wp, lp); }
+
+void DrawGraphChild(ProfileWindowState* s, HWND child, GraphChildKind kind, HDC dc) {
+    RECT r;
+    GetClientRect(child, &r);
+    const bool dragged = s->DragWindow == child;
+    // The erase the child's class brush gives.
+    HBRUSH erase = kind == GraphChildKind::ZoneBar ? ZoneBarEraseBrush(dragged)
+                                                    : reinterpret_cast<HBRUSH>(GetClassLongPtrA(child, GCLP_HBRBACKGROUND));
+    if (erase && erase != GetStockObject(HOLLOW_BRUSH)) FillRect(dc, &r, erase);
+    const LONG_PTR data = GetWindowLongPtrA(child, GWLP_USERDATA);
+    switch (kind) {
+    case GraphChildKind::TempLine:
+        if (data) DrawTempLine(s, *reinterpret_cast<const TempLine*>(data), dc, r);
+        break;
+    case GraphChildKind::TimeMarker:
+        if (data) DrawTimeMarker(s, *reinterpret_cast<const TimeMarker*>(data), dragged, dc, r);
+        break;
+    case GraphChildKind::ZoneBar: {
+        const Bar b = BarOf(child);
+        if (b.z < 5) DrawZoneBar(s, b, dragged, dc, r);
+        break;
+    }
+    }
+}
 
 void CreateProfileChildren(ProfileWindowState* s) {
     HBRUSH white = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));

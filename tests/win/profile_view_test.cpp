@@ -142,6 +142,14 @@ void Drag(HWND child, int x0, int y0, int x1, int y1) {
     SendMessageA(child, WM_LBUTTONUP, 0, At(x1, y1));
 }
 
+// Counts the paints a child runs itself, for the composed repaint's test.
+WNDPROC CountedChildProc = nullptr;
+int CountedChildPaints = 0;
+LRESULT CALLBACK CountingChildProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_PAINT) ++CountedChildPaints;
+    return CallWindowProcA(CountedChildProc, w, msg, wp, lp);
+}
+
 class ProfileViewTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -201,6 +209,84 @@ protected:
         });
         SendMessageA(window ? window : main_, WM_COMMAND, command, 0);
         helper.join();
+    }
+
+    // The whole window repainted: see the test below.
+    void checkComposedRepaint(const std::string& where) {
+        SCOPED_TRACE(where);
+        FillTopHeat(300);
+        state_->Markers[0].TimeMs = 75000;   // through the curve where it crosses the 100 C line
+        state_->Markers[1].TimeMs = 75000;
+        state_->Markers[2].TimeMs = 250000;   // under the dragged bar's label
+        // The preheat bar of zone 1 a few pixels under its head bar: their bodies overlap.
+        state_->Zones[1].PreheatSetpoint = state_->Zones[1].HeadSetpoint - 3.5f / state_->PixelsPerDegree;
+        state_->DragWindow = state_->HeadBars[2];
+        LayoutProfileWindow(state_);
+        ShowLines(state_, 1);
+        Capture(main_);   // the markers sorted, the window settled
+        std::vector<HWND> children;
+        for (const TempLine& line : state_->TempLines) children.push_back(line.Window);
+        for (const TimeMarker& m : state_->Markers) children.push_back(m.Window);
+        for (u32 z = 0; z < ProfileZoneCount; ++z)
+            for (HWND bar : {state_->PreheatBars[z], state_->HeadBars[z]})
+                if (bar) children.push_back(bar);
+        for (HWND child : children) ASSERT_NE(child, nullptr);
+        ASSERT_TRUE(IsWindowVisible(state_->HeadBars[1]) && IsWindowVisible(state_->PreheatBars[1]));
+        const int below = ChildRect(main_, state_->PreheatBars[1]).bottom - ChildRect(main_, state_->HeadBars[1]).bottom;
+        ASSERT_TRUE(below > 0 && below < 5) << below;
+
+        HWND counted = state_->TempLines[0].Window;
+        CountedChildProc = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrA(counted, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(CountingChildProc)));
+        CountedChildPaints = 0;
+        const Picture composed = Capture(main_);
+        EXPECT_EQ(CountedChildPaints, 0) << "the children painted themselves";
+
+        // The reference: all but a corner of the window, away from the graph, so that the children
+        // repaint themselves, erased, as every paint had them do before.
+        RECT client;
+        GetClientRect(main_, &client);
+        HRGN most = CreateRectRgn(0, 0, client.right, client.bottom);
+        HRGN corner = CreateRectRgn(0, 0, 2, 2);
+        CombineRgn(most, most, corner, RGN_DIFF);
+        RedrawWindow(main_, nullptr, most, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        Pump();
+        DeleteObject(most);
+        DeleteObject(corner);
+        const Picture painted = Grab(main_);
+        EXPECT_GT(CountedChildPaints, 0) << "the reference was composed too";
+        const int different = CountDifferent(composed, painted);
+        EXPECT_EQ(different, 0);
+        if (different != 0) {
+            SaveBmp(composed, WinePath(TORVIK_PICTURE_DIR "/profile_composed.bmp"));
+            SaveBmp(painted, WinePath(TORVIK_PICTURE_DIR "/profile_children_painted.bmp"));
+        }
+
+        // The window's paint alone: no child is left with anything to paint, and what the screen
+        // shows stays so once the messages are handled.
+        RedrawWindow(main_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+        SendMessageA(main_, WM_PAINT, 0, 0);
+        for (HWND child : children) {
+            RECT dirty;
+            EXPECT_FALSE(GetUpdateRect(child, &dirty, FALSE)) << child;
+        }
+        const Picture shown = Grab(main_);
+        // The curve (blue) where it crosses the 100 C line's dash.
+        const RECT line = ChildRect(main_, state_->TempLines[0].Window);
+        const int dashY = (line.top + line.bottom) / 2;
+        ASSERT_EQ(line.bottom - line.top, state_->CharHeight);
+        int crossing = -1;
+        for (int x = X(70000); x <= X(80000) && crossing < 0; ++x)
+            if (shown.At(x, dashY) == 0x0000FF) crossing = x;
+        ASSERT_GE(crossing, 0) << "the curve does not cross the line";
+        Pump();
+        const Picture after = Grab(main_);
+        EXPECT_EQ(after.At(crossing, dashY), 0x0000FFu);
+        EXPECT_EQ(CountDifferent(shown, after), 0);
+        EXPECT_EQ(CountDifferent(composed, after), 0);
+
+        SetWindowLongPtrA(counted, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(CountedChildProc));
+        state_->DragWindow = nullptr;
     }
 
     HWND main_ = nullptr;
@@ -528,6 +614,28 @@ TEST_F(ProfileViewTest, RefreshTicksShowWhatAnUncachedPaintShows) {
     AppSettings.UseCentigrade = 1;
     AppState.PreheaterType = 0;
     SetWindowLongPtrA(AppWindows.MainWindowHandle, GWLP_WNDPROC, oldProc);
+}
+
+// A repaint of the whole window draws the lines, markers and zone bars off-screen instead of
+// letting each repaint itself: the screen must show what their own paints show, over children
+// that overlap each other (lines crossing markers and the curve, two markers at one time, two
+// bars of one zone overlapping, a dragged bar erasing what lies under its label), and no child
+// may be left to paint over the curve afterwards.
+TEST_F(ProfileViewTest, ComposedRepaintShowsWhatTheChildrenPaintThemselves) {
+    // Away from the screen's corner, on its own and as a child of another window, as the
+    // program's own profile window stands in the main window.
+    MoveWindow(main_, 37, 23, 1000, 700, TRUE);
+    checkComposedRepaint("a popup");
+    HWND host = CreateWindowExA(0, "STATIC", "", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 40, 30, 1040, 740, nullptr,
+                                nullptr, GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(host, nullptr);
+    SetWindowLongPtrA(main_, GWL_STYLE, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN);
+    SetParent(main_, host);
+    MoveWindow(main_, 13, 17, 1000, 700, TRUE);
+    Pump();
+    checkComposedRepaint("a child");
+    SetParent(main_, nullptr);
+    DestroyWindow(host);
 }
 
 TEST_F(ProfileViewTest, DisplayModesCycleAndShow) {
