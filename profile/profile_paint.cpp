@@ -53,27 +53,69 @@ void TextAt(HDC dc, int x, int y, const char* text) { TextOutA(dc, x, y, text, s
 
 void Label(UINT id, const char* english, char* out, int size) { LoadTextOr(id, english, out, size); }
 
-// One cell of the data table: right-aligned, vertically centred, clipped to the cell.
-void Cell(HDC dc, int left, int right, int top, int height, const char* text) {
-    RECT r = {left, top, right, top + height};
-    DrawTextA(dc, text, -1, &r, DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
-}
+// A cell of the data table as drawn: where, in which colour, and its text.
+struct TableCell {
+    RECT Box;
+    COLORREF Colour;
+    char Text[21];
+};
 
-void CellOf(HDC dc, int left, int right, int top, int height, CellKind kind, f32 value) {
-    char text[21];
-    FormatCell(kind, value, text);
-    Cell(dc, left, right, top, height, text);
-}
+// Draws the data table's cells, each right-aligned, vertically centred and clipped to its box.
+// With a record of the cells a kept picture shows, a cell that shows already as it would be
+// drawn is left as it is (each cell's padded text wipes the whole of its box, so a cell drawn
+// over an older one looks as it would on the bare frame); the record is brought up to date.
+class CellPainter {
+public:
+    CellPainter(HDC dc, std::vector<TableCell>* shown) : dc_(dc), shown_(shown) {}
+    ~CellPainter() {
+        if (shown_) shown_->resize(next_);
+    }
+    CellPainter(const CellPainter&) = delete;
+    CellPainter& operator=(const CellPainter&) = delete;
+
+    void Colour(COLORREF c) { colour_ = c; }
+    void Text(int left, int right, int top, int height, const char* text) {
+        TableCell cell = {{left, top, right, top + height}, colour_, {}};
+        std::strncpy(cell.Text, text, sizeof cell.Text - 1);
+        const size_t i = next_++;
+        if (shown_ && i < shown_->size()) {
+            TableCell& was = (*shown_)[i];
+            if (!EqualRect(&was.Box, &cell.Box)) moved_ = true;
+            if (EqualRect(&was.Box, &cell.Box) && was.Colour == cell.Colour && std::strcmp(was.Text, cell.Text) == 0)
+                return;
+            was = cell;
+        } else if (shown_) {
+            shown_->push_back(cell);
+        }
+        SetTextColor(dc_, cell.Colour);
+        DrawTextA(dc_, cell.Text, -1, &cell.Box, DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
+    }
+    void Of(int left, int right, int top, int height, CellKind kind, f32 value) {
+        char text[21];
+        FormatCell(kind, value, text);
+        Text(left, right, top, height, text);
+    }
+    // A cell stands where the record has another: the table was laid out anew without the
+    // kept picture knowing.
+    bool Moved() const { return moved_ || (shown_ && next_ != shown_->size()); }
+
+private:
+    HDC dc_;
+    std::vector<TableCell>* shown_;
+    COLORREF colour_ = RGB(0, 0, 0);
+    size_t next_ = 0;
+    bool moved_ = false;
+};
 
 // Calls row(k, curve, y) for each curve in use, one table row each below the time row at y0,
 // with the text in the curve's colour.
 template <class Row>
-void ForEachCurveRow(ProfileWindowState* state, HDC dc, int y0, Row row) {
+void ForEachCurveRow(ProfileWindowState* state, CellPainter& out, int y0, Row row) {
     int n = 1;
     for (u32 k = 0; k < CurveCount; ++k) {
         const CurveOption& c = state->Curves[k];
         if (!c.InUse) continue;
-        SetTextColor(dc, c.Colour);
+        out.Colour(c.Colour);
         row(k, c, y0 + n * state->CharHeight);
         ++n;
     }
@@ -188,8 +230,10 @@ void DrawDataTableFrame(ProfileWindowState* state, HDC dc) {
     SelectObject(dc, oldPen);
 }
 
-// The data table's cells: the current values and the markers', each wiping its cell.
-void DrawDataTableCells(ProfileWindowState* state, HDC dc) {
+// The data table's cells: the current values and the markers', each wiping its cell. With
+// shown, the record of the cells that dc shows already, only the cells that differ are drawn;
+// false when the record's cells stand elsewhere (the caller draws them all again).
+bool DrawDataTableCells(ProfileWindowState* state, HDC dc, std::vector<TableCell>* shown = nullptr) {
     const RECT r = state->DataTableRect;
     const int cw = state->CharWidth, ch = state->CharHeight, W = state->DataColumnWidth, LW = state->DataLabelWidth;
     const u32 mode = GetDataTableMode() - 40056;
@@ -201,14 +245,14 @@ void DrawDataTableCells(ProfileWindowState* state, HDC dc) {
     SetBkMode(dc, OPAQUE);
     SetBkColor(dc, RGB(255, 255, 255));
     SetTextAlign(dc, TA_LEFT | TA_TOP);
-    SetTextColor(dc, RGB(0, 0, 0));
+    CellPainter out(dc, shown);
     const int x0 = r.left + LW;
 
     // Current column.
     const int y0 = r.top + 2 + ch;
     UpdateCurrentValues(state);
     const int xc = x0 + W / 2, xcEnd = xc + W / 2 - cw / 2;
-    CellOf(dc, xc, xcEnd, y0, ch, CellKind::Number, static_cast<f32>(state->ElapsedMs / 1000));
+    out.Of(xc, xcEnd, y0, ch, CellKind::Number, static_cast<f32>(state->ElapsedMs / 1000));
     if (ReadingsRefreshDue == 1) {
         ReadingsRefreshDue = 0;
         LRESULT read = AppWindows.MainWindowHandle
@@ -223,15 +267,15 @@ void DrawDataTableCells(ProfileWindowState* state, HDC dc) {
     } else if (!AppSettings.RawData) {
         for (int k = 2; k <= 6; ++k) state->Current[k] = TemperatureState.CurrentReadings[k - 2];
     }
-    ForEachCurveRow(state, dc, y0, [&](u32 k, const CurveOption& c, int y) {
+    ForEachCurveRow(state, out, y0, [&](u32 k, const CurveOption& c, int y) {
         if (!showTemperature) {
-            CellOf(dc, xc, xcEnd, y, ch, CellKind::Blank, 0);
+            out.Of(xc, xcEnd, y, ch, CellKind::Blank, 0);
         } else if (state->ElapsedMs > 0 || (k >= 2 && k <= 6)) {
             const f32 v = ToDisplayTemp(state->Current[k], 1);
-            if (v > GetMaxDisplayTemp() || !c.Visible) CellOf(dc, xc, xcEnd, y, ch, CellKind::NoValue, 0);
-            else CellOf(dc, xc, xcEnd, y, ch, CellKind::Number, v);
+            if (v > GetMaxDisplayTemp() || !c.Visible) out.Of(xc, xcEnd, y, ch, CellKind::NoValue, 0);
+            else out.Of(xc, xcEnd, y, ch, CellKind::Number, v);
         } else {
-            CellOf(dc, xc, xcEnd, y, ch, CellKind::NoValue, 0);
+            out.Of(xc, xcEnd, y, ch, CellKind::NoValue, 0);
         }
     });
 
@@ -246,11 +290,11 @@ void DrawDataTableCells(ProfileWindowState* state, HDC dc) {
         const int xt = xi + W / 2 + 1, xtEnd = xt + W / 2 - cw / 2 - 1;
         const bool placed = static_cast<i64>(m.TimeMs) <= static_cast<i64>(state->AxisSeconds) * 1000;
         const bool sampled = static_cast<i64>(m.TimeMs) <= state->ElapsedMs;
-        SetTextColor(dc, RGB(0, 0, 0));
-        if (!placed) CellOf(dc, xt, xtEnd, y0, ch, CellKind::Blank, 0);
-        else if (!sampled) CellOf(dc, xt, xtEnd, y0, ch, CellKind::NoValue, 0);
-        else CellOf(dc, xt, xtEnd, y0, ch, CellKind::Number, static_cast<f32>(m.TimeMs / 1000));
-        ForEachCurveRow(state, dc, y0, [&](u32 k, const CurveOption& c, int y) {
+        out.Colour(RGB(0, 0, 0));
+        if (!placed) out.Of(xt, xtEnd, y0, ch, CellKind::Blank, 0);
+        else if (!sampled) out.Of(xt, xtEnd, y0, ch, CellKind::NoValue, 0);
+        else out.Of(xt, xtEnd, y0, ch, CellKind::Number, static_cast<f32>(m.TimeMs / 1000));
+        ForEachCurveRow(state, out, y0, [&](u32 k, const CurveOption& c, int y) {
             char gradient[21], temperature[21];
             const f32 v = ToDisplayTemp(m.Value[k], 1);
             if (!placed || !c.Visible) {
@@ -265,10 +309,11 @@ void DrawDataTableCells(ProfileWindowState* state, HDC dc) {
             }
             if (!showGradient) FormatCell(CellKind::Blank, 0, gradient);
             if (!showTemperature) FormatCell(CellKind::Blank, 0, temperature);
-            Cell(dc, xg, xgEnd, y, ch, gradient);
-            Cell(dc, xt, xtEnd, y, ch, temperature);
+            out.Text(xg, xgEnd, y, ch, gradient);
+            out.Text(xt, xtEnd, y, ch, temperature);
         });
     }
+    return !out.Moved();
 }
 
 }  // namespace
@@ -444,6 +489,8 @@ struct ProfilePaintCache {
     int Width = 0, Height = 0;
     bool LowerValid = false;
     LowerKey Lower;
+    // The data table's cells as the kept lower band holds them, drawn over its frame.
+    std::vector<TableCell> Cells;
     // What the last paint showed, for the refresh tick.
     bool Painted = false;
     TickKey Shown;
@@ -613,15 +660,21 @@ void PaintFromCache(ProfileWindowState* state, ProfilePaintCache* c, HDC dc, con
     const int split = std::max(0, std::min<int>(state->DataTableRect.top, c->Height));
     const RECT lower = {0, split, c->Width, c->Height};
     const LowerKey lowerKey = LowerKeyOf(state);
-    if (!c->LowerValid || std::memcmp(&lowerKey, &c->Lower, sizeof lowerKey) != 0) {
+    auto drawLower = [&] {
         Blank(c->Memory, lower);
         DrawProcessHeader(state, c->Memory);
         DrawDataTableFrame(state, c->Memory);
+        c->Cells.clear();
         c->Lower = lowerKey;
         c->LowerValid = true;
+    };
+    if (!c->LowerValid || std::memcmp(&lowerKey, &c->Lower, sizeof lowerKey) != 0) drawLower();
+    // The cells go into the kept band too, only those that changed, and the band is shown once.
+    if (!DrawDataTableCells(state, c->Memory, &c->Cells)) {
+        drawLower();
+        DrawDataTableCells(state, c->Memory, &c->Cells);
     }
     Show(dc, c, lower, update);
-    DrawDataTableCells(state, dc);
     ComputeTempAxis(state);
     ComputeTimeAxis(state);
     const RECT band = GraphBand(state, c);
@@ -707,7 +760,10 @@ void InvalidateForRefresh(ProfileWindowState* state) {
         const TickKey now = TickKeyOf(state);
         if (std::memcmp(&now, &c->Shown, sizeof now) == 0 &&
             std::memcmp(state->Samples, c->ShownSamples.data(), sizeof(ProfileSample) * ProfileSampleRows) == 0) {
-            const RECT table = TableBox(state);
+            // What the table's lines and cells cover: not the row above it, which the graph's
+            // band holds (the corner button there repaints with every paint), so that the
+            // paint need not draw the graph's axes and curves for it.
+            const RECT table = DataTableClip(state);
             InvalidateRect(state->Window, &table, FALSE);
             return;
         }
