@@ -360,7 +360,7 @@ TEST(ProfileLayout, ZoneBarSitsOnItsSetpoint) {
 }
 
 ZoneTableEdit Typed(double seconds, double head, double preheat, u32 mode) {
-    return {{1, seconds}, {1, head}, {1, preheat}, mode};
+    return {{1, seconds}, {1, head}, {1, preheat}, mode, 0};
 }
 
 TEST(ProfileLayout, ZoneTableEditsClampAndChain) {
