@@ -13,6 +13,13 @@ namespace {
 constexpr DWORD kReaderStack = 8192;
 // A port whose reads fail at once (hung up) is tried again this often, not in a spin.
 constexpr DWORD kFailedReadPauseMs = 2;
+// A byte on the line at 19200 baud, 8 data bits, no parity, one stop bit: ten bit times.
+constexpr DWORD kByteMicros = 10u * 1000000u / 19200u;
+// The last bytes of a reply, which a read waits for in the port rather than a sleep: what a
+// sleep may overrun by under load is less than their time on the line.
+constexpr DWORD kTailBytes = 4;
+// How long a discard waits for the reader to end a read it cancelled.
+constexpr DWORD kReadAheadEndMs = 500;
 
 SerialPortSlot gSlots[4];
 
@@ -40,12 +47,16 @@ bool ApplyLineSettings(HANDLE port) {
     return SetCommState(port, &dcb) != 0;
 }
 
-// No read time-out: a read waits until its bytes have come, so the reader thread sleeps in the
-// port's own wait until the line brings something, and the close ends that wait itself.
+// No read time-out: a read waits until its first byte has come, so the reader thread sleeps in
+// the port's own wait until the line brings something, and the close ends that wait itself.
+// Once a byte has come, a read of several ends when the line has been quiet for this long
+// (40 byte times at 19200 baud): a reply cut short ends the read that waits for its rest.
+constexpr DWORD kReadGapMs = 20;
+
 bool ApplyTimeouts(HANDLE port) {
     COMMTIMEOUTS timeouts;
     if (!GetCommTimeouts(port, &timeouts)) return false;
-    timeouts.ReadIntervalTimeout = 0;
+    timeouts.ReadIntervalTimeout = kReadGapMs;
     timeouts.ReadTotalTimeoutMultiplier = 0;
     timeouts.ReadTotalTimeoutConstant = 0;
     timeouts.WriteTotalTimeoutMultiplier = 1;
@@ -54,7 +65,7 @@ bool ApplyTimeouts(HANDLE port) {
 }
 
 void CloseEvents(SerialPortSlot& s) {
-    for (HANDLE* h : {&s.ReadDone.hEvent, &s.WriteDone.hEvent, &s.RingFilled, &s.ReaderStop}) {
+    for (HANDLE* h : {&s.ReadDone.hEvent, &s.WriteDone.hEvent, &s.RingFilled, &s.ReaderStop, &s.ReadAheadEnded}) {
         if (*h) CloseHandle(*h);
         *h = NULL;
     }
@@ -69,14 +80,25 @@ void PauseAfterFailedRead(SerialPortSlot& s) {
     WaitForSingleObject(s.ReaderStop, kFailedReadPauseMs);
 }
 
-// Waits for the next byte: 1 when it is in bytes[0], 0 when the port is being closed or the read
-// failed. The read is pending in the port until a byte arrives; the close's stop event ends it,
-// and the read is cancelled and its end awaited before its record or buffer go away (a byte it
-// took meanwhile goes with the port).
-DWORD WaitForByte(SerialPortSlot& s, u8* bytes) {
+// Waits for count bytes (a gap in the line after the first ends the wait with fewer): how many
+// are in bytes, 0 when the port is being closed or the read failed or was cancelled. The read is
+// pending in the port until its bytes arrive; the close's stop event ends it, and the read is
+// cancelled and its end awaited before its record or buffer go away (bytes it took meanwhile go
+// with the port).
+// A read ahead for the rest of a reply is started under the lock that CommDiscardInput takes, so
+// that a discard either finds it pending, and cancels it, or comes before it.
+DWORD WaitForBytes(SerialPortSlot& s, u8* bytes, DWORD count, bool ahead = false) {
     DWORD got = 0;
-    BOOL done = ReadFile(s.Port, bytes, 1, &got, &s.ReadDone);
-    if (!done && GetLastError() == ERROR_IO_PENDING) {
+    if (ahead) {
+        AcquireSRWLockExclusive(&s.DriverQueueLock);
+        s.ReadAheadPending = true;
+        s.ReadAheadCancelled = false;
+    }
+    BOOL done = ReadFile(s.Port, bytes, count, &got, &s.ReadDone);
+    const DWORD error = done ? 0 : GetLastError();
+    if (ahead) ReleaseSRWLockExclusive(&s.DriverQueueLock);
+    SetLastError(error);
+    if (!done && error == ERROR_IO_PENDING) {
         HANDLE wake[2] = {s.ReadDone.hEvent, s.ReaderStop};
         DWORD woken;
         // The event alone does not prove this read ended (an earlier one may have left it set).
@@ -89,12 +111,22 @@ DWORD WaitForByte(SerialPortSlot& s, u8* bytes) {
         }
         done = GetOverlappedResult(s.Port, &s.ReadDone, &got, TRUE);
     }
-    // A read without a time-out ends with nothing only on a port that has gone.
+    // A gap after the first bytes ends a read as done, though it may say timed out.
+    if (!done && GetLastError() == ERROR_TIMEOUT && got > 0) done = TRUE;
+    // CommDiscardInput cancelled it: what it took is dropped with the rest.
+    if (!done && GetLastError() == ERROR_OPERATION_ABORTED) return 0;
+    // A read whose first byte has no time-out ends with nothing only on a port that has gone.
     if (!done || got == 0) {
         PauseAfterFailedRead(s);
         return 0;
     }
     return got;
+}
+
+// What the waiting reply reader still lacks of the bytes it waits for; 0 when none waits.
+DWORD BytesStillWanted(SerialPortSlot& s) {
+    const u32 wanted = s.WakeAt.load(), held = s.Ring.Available();
+    return wanted > held ? wanted - held : 0;
 }
 
 // The bytes the driver holds already, up to max; 0 when there are none. A burst is taken this
@@ -122,7 +154,8 @@ void StoreBytes(SerialPortSlot& s, const u8* bytes, DWORD count) {
     for (DWORD i = 0; i < count; ++i)
         if (!s.Ring.Put(bytes[i])) ReportError(2, 33);
     std::atomic_thread_fence(std::memory_order_seq_cst);
-    if (s.Ring.Available() >= s.WakeAt.load()) SetEvent(s.RingFilled);
+    const u32 wanted = s.WakeAt.load();
+    if (wanted && s.Ring.Available() >= wanted) SetEvent(s.RingFilled);
 }
 
 }  // namespace
@@ -136,10 +169,32 @@ DWORD WINAPI CommReaderThread(LPVOID param) {
     SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_ABOVE_NORMAL);
     u8 bytes[64];
     while (s.Run.load(std::memory_order_acquire)) {
-        if (WaitForByte(s, bytes) == 0) continue;
-        // The byte goes to the reply reader at once (a paced reply's last byte comes alone);
-        // whatever came with it follows in one read.
+        if (WaitForBytes(s, bytes, 1) == 0) continue;
+        // The byte goes to the reply reader at once (a paced reply's last byte comes alone).
         StoreBytes(s, bytes, 1);
+        // While the reply reader waits for more of a reply, the rest it lacks comes in one read,
+        // which the line's bytes fill as they arrive: woken once for them, not once a byte. A
+        // discard of the input meanwhile cancels that read and drops what it took.
+        DWORD wanted = BytesStillWanted(s);
+        if (wanted > kTailBytes) {
+            // The line brings those bytes one by one: most of them come while the reader sleeps,
+            // and the read that follows waits in the port only for the last few.
+            const DWORD ms = (wanted - kTailBytes) * kByteMicros / 1000;
+            if (ms > 0) WaitForSingleObject(s.ReaderStop, ms);
+            wanted = BytesStillWanted(s);
+        }
+        if (wanted > 0) {
+            DWORD got = WaitForBytes(s, bytes, wanted < sizeof bytes ? wanted : sizeof bytes, true);
+            AcquireSRWLockExclusive(&s.DriverQueueLock);
+            const bool cancelled = s.ReadAheadCancelled;
+            if (got > 0 && !cancelled) StoreBytes(s, bytes, got);
+            s.ReadAheadPending = false;
+            ReleaseSRWLockExclusive(&s.DriverQueueLock);
+            // The discard that cancelled it waits for this.
+            if (cancelled) SetEvent(s.ReadAheadEnded);
+            continue;
+        }
+        // Whatever came with the byte follows in one read.
         DWORD got = ReadQueued(s, bytes, sizeof bytes);
         if (got > 0) StoreBytes(s, bytes, got);
     }
@@ -178,11 +233,15 @@ u32 OpenCommPort(u32 port) {
     s.WriteDone.hEvent = CreateEventA(NULL, FALSE, FALSE, NULL);
     s.RingFilled = CreateEventA(NULL, FALSE, FALSE, NULL);
     s.ReaderStop = CreateEventA(NULL, TRUE, FALSE, NULL);
+    s.ReadAheadEnded = CreateEventA(NULL, FALSE, FALSE, NULL);
+    s.ReadAheadPending = false;
+    s.WakeAt.store(0);
     s.Port = h;
     s.ReaderThread = CreateThread(NULL, kReaderStack, CommReaderThread,
                                   reinterpret_cast<LPVOID>(static_cast<UINT_PTR>(port - 1)), 0,
                                   &s.ReaderThreadId);
-    if (!s.ReaderThread || !s.ReadDone.hEvent || !s.WriteDone.hEvent || !s.RingFilled || !s.ReaderStop) {
+    if (!s.ReaderThread || !s.ReadDone.hEvent || !s.WriteDone.hEvent || !s.RingFilled || !s.ReaderStop ||
+        !s.ReadAheadEnded) {
         s.Run.store(0, std::memory_order_release);
         if (s.ReaderStop) SetEvent(s.ReaderStop);
         if (s.ReaderThread) {
@@ -253,6 +312,18 @@ u32 CommIsOpen(u32 port) {
 void CommDiscardInput(u32 port) {
     if (!CommIsOpen(port)) return;
     SerialPortSlot& s = gSlots[port - 1];
+    // A read for the rest of a reply that has not come whole (cut short, or given up) would take
+    // the next reply's first bytes behind what it holds: it is cancelled, and what it took is
+    // dropped, before the purge.
+    AcquireSRWLockExclusive(&s.DriverQueueLock);
+    const bool pending = s.ReadAheadPending;
+    if (pending) {
+        s.ReadAheadCancelled = true;
+        ResetEvent(s.ReadAheadEnded);
+        CancelIoEx(s.Port, &s.ReadDone);
+    }
+    ReleaseSRWLockExclusive(&s.DriverQueueLock);
+    if (pending) WaitForSingleObject(s.ReadAheadEnded, kReadAheadEndMs);
     AcquireSRWLockExclusive(&s.DriverQueueLock);
     // A port that refuses (hung up) has nothing to drop; its next write reports.
     PurgeComm(s.Port, PURGE_RXCLEAR);
@@ -274,7 +345,9 @@ void CommWaitForInput(u32 port, u32 ms, u32 wanted) {
     const DWORD start = GetTickCount();
     while (s.Ring.Available() < want) {
         const DWORD elapsed = GetTickCount() - start;
-        if (elapsed >= ms) return;
+        if (elapsed >= ms) break;
         WaitForSingleObject(s.RingFilled, ms - elapsed);
     }
+    // Between waits nobody waits: bytes that come then are read as they come.
+    s.WakeAt.store(0);
 }

@@ -18,7 +18,12 @@ struct SerialPortSlot {
     // need not poll: it names how many bytes it waits for (a header, then the rest of the
     // reply), so that a reply wakes it once or twice rather than once a byte.
     HANDLE RingFilled = NULL;
-    std::atomic<uint32_t> WakeAt{1};
+    std::atomic<uint32_t> WakeAt{0};   // 0 while no reply reader waits
+    // A read for the rest of what the reply reader waits for: pending, cancelled by a discard
+    // (what it took is dropped), ended (the event). Under DriverQueueLock.
+    bool ReadAheadPending = false;
+    bool ReadAheadCancelled = false;
+    HANDLE ReadAheadEnded = NULL;
     RxRing Ring;
     std::atomic<uint32_t> Run{0};
     // Set by the close (manual reset): ends the reader thread's wait for the next byte.

@@ -244,14 +244,14 @@ std::string Station::FaultCommand(const std::vector<std::string>& w, double now)
     else if (k == "garbage") f.kind = FaultKind::Garbage;
     else if (k == "overlength") f.kind = FaultKind::Overlength;
     else if (k == "short") f.kind = FaultKind::Short;
-    else if (k == "delay" || k == "refuse") {
+    else if (k == "delay" || k == "refuse" || k == "cut") {
         long v = 0;
         if (w.size() < 3) return "err fault " + k + " needs a value";
         bool refuse = k == "refuse";
         if (!ParseInt(w[2], refuse ? 16 : 10, v) || v < 0 || (refuse && v > 255)) {
-            return refuse ? "err fault refuse CODE (hex)" : "err fault delay MS";
+            return refuse ? "err fault refuse CODE (hex)" : k == "cut" ? "err fault cut BYTES" : "err fault delay MS";
         }
-        f.kind = refuse ? FaultKind::Refuse : FaultKind::Delay;
+        f.kind = refuse ? FaultKind::Refuse : k == "cut" ? FaultKind::Cut : FaultKind::Delay;
         f.value = static_cast<int>(v);
         at = 3;
     } else {

@@ -365,6 +365,10 @@ void Station::Frame(const std::vector<uint8_t>& f, double now, double due) {
             b = Ack();
             LogEvent("fault", "what", Format("short reply to op %d", op), now);
             break;
+        case FaultKind::Cut:
+            if (b.size() > static_cast<size_t>(fault.value)) b.resize(static_cast<size_t>(fault.value));
+            LogEvent("fault", "what", Format("reply to op %d cut after %d bytes", op, fault.value), now);
+            break;
         default: break;
         }
     }

@@ -89,12 +89,12 @@ public:
     const std::array<uint8_t, 32>& hardware() const { return hardware_; }
 
 private:
-    enum class FaultKind { Drop, Delay, BadCheck, Refuse, Garbage, Overlength, Short };
+    enum class FaultKind { Drop, Delay, BadCheck, Refuse, Garbage, Overlength, Short, Cut };
     struct ReplyFault {
         FaultKind kind;
         int count;
         int op;      // -1: any
-        int value;   // delay ms, refusal code
+        int value;   // delay ms, refusal code, bytes kept
     };
     struct Reply {
         double start;

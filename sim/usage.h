@@ -52,6 +52,7 @@ Control commands (reply: "ok [value]" or "err reason"):
   fault garbage [COUNT] [op=N]                 the byte A5 goes before the reply
   fault overlength [COUNT] [op=N]              06 FF, 255 data bytes, check
   fault short [COUNT] [op=N]                   a bare 06 00 FA where data belongs
+  fault cut BYTES [COUNT] [op=N]               only the reply's first BYTES bytes are sent
   fault silent                                 the controller stops answering
   fault hangup                                 the controller's port goes away for good
   fault overtemp on|off                        over-temperature sensor 350 C, Overheat reads 0

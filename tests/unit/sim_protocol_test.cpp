@@ -212,8 +212,14 @@ TEST(SimFaults, ReplyFaults) {
     rig.Control("fault short op=5");
     EXPECT_EQ(rig.Request(5), kAck);
 
+    rig.Control("fault cut 20 op=5");
+    Bytes cut = rig.Request(5);
+    ASSERT_EQ(cut.size(), 20u);
+    EXPECT_EQ(cut[0], 0x06);
+    EXPECT_EQ(cut[1], 65u);
+
     // A refusal of the simulator's own stays as it is under a fault that spoils replies.
-    for (const char* f : {"fault badcheck", "fault overlength", "fault garbage", "fault short"}) {
+    for (const char* f : {"fault badcheck", "fault overlength", "fault garbage", "fault short", "fault cut 1"}) {
         rig.Control(f);
         EXPECT_EQ(rig.Request(4), (Bytes{0x15, 0xE0})) << f;
         EXPECT_EQ(rig.Request(1).size(), 4u) << f;  // and the fault is used up

@@ -129,4 +129,23 @@ TEST_F(ReaderTest, TheReplyReaderWakesOnlyOnceTheRingHoldsWhatItWaitsFor) {
     ExpectNoBox();
 }
 
+// A reply cut short: the reader's read for its rest ends, and what it took goes with the failed
+// exchange, so the next exchange gets its own reply whole.
+TEST_F(ReaderTest, AReplyCutShortLeavesNothingBehindForTheNextExchange) {
+    ASSERT_TRUE(SimOk(SimCommand("fault cut 20 op=5")));
+    u8 reply[kReplyBufferSize];
+    ASSERT_TRUE(LinkBegin());
+    const DWORD start = GetTickCount();
+    EXPECT_EQ(ExchangeOnce(5, nullptr, 0, reply, 65), static_cast<u32>(ReplyTimedOut));
+    EXPECT_GE(GetTickCount() - start, kReplyTimeoutMs - 100);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(ExchangeOnce(5, nullptr, 0, reply, 65), 0u) << "exchange " << i << " after the cut";
+        EXPECT_EQ(reply[1], 65u);
+        EXPECT_TRUE(ReplyVerifies(reply));
+    }
+    LinkEnd();
+    EXPECT_EQ(CommBytesAvailable(0), 0u);
+    ExpectNoBox();
+}
+
 }  // namespace
