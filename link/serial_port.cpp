@@ -13,8 +13,10 @@ namespace {
 constexpr DWORD kReaderStack = 8192;
 // A port whose reads fail at once (hung up) is tried again this often, not in a spin.
 constexpr DWORD kFailedReadPauseMs = 2;
-// A byte on the line at 19200 baud, 8 data bits, no parity, one stop bit: ten bit times.
-constexpr DWORD kByteMicros = 10u * 1000000u / 19200u;
+// The controller's line: 19200 baud, 8 data bits, no parity, one stop bit, so a byte takes ten
+// bit times on it.
+constexpr DWORD kBaud = CBR_19200;
+constexpr DWORD kByteMicros = 10u * 1000000u / kBaud;
 // The last bytes of a reply, which a read waits for in the port rather than a sleep: what a
 // sleep may overrun by under load is less than their time on the line.
 constexpr DWORD kTailBytes = 4;
@@ -27,7 +29,7 @@ bool ApplyLineSettings(HANDLE port) {
     DCB dcb = {};
     dcb.DCBlength = sizeof dcb;
     if (!GetCommState(port, &dcb)) return false;
-    dcb.BaudRate = CBR_19200;
+    dcb.BaudRate = kBaud;
     dcb.ByteSize = 8;
     dcb.Parity = NOPARITY;
     dcb.StopBits = ONESTOPBIT;
@@ -147,16 +149,26 @@ DWORD ReadQueued(SerialPortSlot& s, u8* bytes, DWORD max) {
     return got;
 }
 
-// Stores what was read; a byte that finds the ring full is lost and reported. The reply reader
+// Puts what was read in the ring: how many bytes found it full and are lost. The reply reader
 // is woken once the ring holds what it waits for (the fence pairs with the one in
 // CommWaitForInput: either the reader sees the bytes or this sees its new count).
-void StoreBytes(SerialPortSlot& s, const u8* bytes, DWORD count) {
+DWORD PutBytes(SerialPortSlot& s, const u8* bytes, DWORD count) {
+    DWORD lost = 0;
     for (DWORD i = 0; i < count; ++i)
-        if (!s.Ring.Put(bytes[i])) ReportError(2, 33);
+        if (!s.Ring.Put(bytes[i])) ++lost;
     std::atomic_thread_fence(std::memory_order_seq_cst);
     const u32 wanted = s.WakeAt.load();
     if (wanted && s.Ring.Available() >= wanted) SetEvent(s.RingFilled);
+    return lost;
 }
+
+// A byte lost to a full ring is reported. The report is fatal and sends to the main window: it
+// is never made under the driver's queue lock, which the GUI thread may be waiting for.
+void ReportLostBytes(DWORD lost) {
+    if (lost) ReportError(2, 33);
+}
+
+void StoreBytes(SerialPortSlot& s, const u8* bytes, DWORD count) { ReportLostBytes(PutBytes(s, bytes, count)); }
 
 }  // namespace
 
@@ -187,11 +199,12 @@ DWORD WINAPI CommReaderThread(LPVOID param) {
             DWORD got = WaitForBytes(s, bytes, wanted < sizeof bytes ? wanted : sizeof bytes, true);
             AcquireSRWLockExclusive(&s.DriverQueueLock);
             const bool cancelled = s.ReadAheadCancelled;
-            if (got > 0 && !cancelled) StoreBytes(s, bytes, got);
+            const DWORD lost = got > 0 && !cancelled ? PutBytes(s, bytes, got) : 0;
             s.ReadAheadPending = false;
             ReleaseSRWLockExclusive(&s.DriverQueueLock);
             // The discard that cancelled it waits for this.
             if (cancelled) SetEvent(s.ReadAheadEnded);
+            ReportLostBytes(lost);
             continue;
         }
         // Whatever came with the byte follows in one read.
@@ -346,7 +359,8 @@ void CommWaitForInput(u32 port, u32 ms, u32 wanted) {
     while (s.Ring.Available() < want) {
         const DWORD elapsed = GetTickCount() - start;
         if (elapsed >= ms) break;
-        WaitForSingleObject(s.RingFilled, ms - elapsed);
+        // A port closed meanwhile has no event left to wait on: the caller looks again.
+        if (WaitForSingleObject(s.RingFilled, ms - elapsed) == WAIT_FAILED) break;
     }
     // Between waits nobody waits: bytes that come then are read as they come.
     s.WakeAt.store(0);
