@@ -88,17 +88,38 @@ std::string BoxesOfOwner(HWND window) {
     return text + DescribeBoxes(pid);
 }
 
+// Whether a dragged child stands (ox, oy) from where it stood before the drag: moved, or one of
+// its edges moved (a bar's duration handle widens it), within the rounding of its value.
+bool StandsOffBy(const RECT& from, const RECT& now, int ox, int oy) {
+    const auto within = [](long moved, int want) { return std::abs(moved - want) <= 2; };
+    return (within(now.left - from.left, ox) || within(now.right - from.right, ox)) &&
+           (within(now.top - from.top, oy) || within(now.bottom - from.bottom, oy));
+}
+
+// A pointer moved by input is moved on the X display too, and the virtual desktop's thread reads
+// that motion back as a move to the same point, later than the input itself; under load it has
+// come after the next step's move, and a dragged child then went back one step. A message sent
+// to the desktop returns only once that thread has read its pending display events, so after it
+// the echo of every move made so far is queued.
+void LetTheDesktopCatchUp() {
+    DWORD_PTR result = 0;
+    SendMessageTimeoutA(GetDesktopWindow(), WM_NULL, 0, 0, SMTO_NORMAL, 5000, &result);
+}
+
 // A drag with the mouse: the pointer to from (in child's client coordinates), the button down,
 // the pointer in steps by (dx, dy), the button up. With follows, the child must take the
-// capture and move or resize at each step, and the drag waits for that; without, the press must
-// not start a drag and nothing is waited for beyond the input itself.
+// capture and move or resize with each step, and the drag waits until it stands where the step
+// puts it; without, the press must not start a drag and nothing is waited for beyond the input
+// itself.
 void DragWithMouse(HWND child, POINT from, int dx, int dy, bool follows) {
     ASSERT_TRUE(Settled(child));
     // A busy program disables its main window, and with it every drag.
     ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(GetAncestor(child, GA_ROOT)) != 0; }, 30000))
         << "the main window stays disabled; " << BoxesOfOwner(child);
+    const RECT initial = ScreenRect(child);
     const POINT start = ClientToScreenPoint(child, from.x, from.y);
     ASSERT_TRUE(MouseTo(start));
+    LetTheDesktopCatchUp();
     ASSERT_TRUE(WaitUntil(
         [&] {
             POINT at;
@@ -115,20 +136,22 @@ void DragWithMouse(HWND child, POINT from, int dx, int dy, bool follows) {
     const int steps = 4;
     POINT at = start;
     for (int i = 1; i <= steps; ++i) {
-        const RECT before = ScreenRect(child);
-        at = {start.x + dx * i / steps, start.y + dy * i / steps};
+        const int ox = dx * i / steps, oy = dy * i / steps;
+        at = {start.x + ox, start.y + oy};
         ASSERT_TRUE(MouseTo(at));
         if (!follows) continue;
-        const auto moved = [&] { return !SameRect(before, ScreenRect(child)); };
+        LetTheDesktopCatchUp();
+        const auto there = [&] { return StandsOffBy(initial, ScreenRect(child), ox, oy); };
         // Under load a move has been seen to reach the program without effect while the bar's
         // tooltip came up (the capture held): the hand moves on by a pixel and back.
-        if (!WaitUntil(moved, 5000)) {
+        if (!WaitUntil(there, 5000)) {
             ASSERT_TRUE(MouseTo({at.x + 1, at.y + 1}) && MouseTo(at));
-            ASSERT_TRUE(WaitUntil(moved, 5000)) << "step " << i << ": the child stayed at " << Describe(before)
-                                                << "; capture " << CaptureOnThreadOf(child) << " child " << child
-                                                << "; " << BoxesOfOwner(child);
+            LetTheDesktopCatchUp();
+            ASSERT_TRUE(WaitUntil(there, 5000))
+                << "step " << i << ": the child stands at " << Describe(ScreenRect(child)) << ", not "
+                << ox << "," << oy << " from " << Describe(initial) << "; capture " << CaptureOnThreadOf(child)
+                << " child " << child << "; " << BoxesOfOwner(child);
         }
-
     }
     ASSERT_TRUE(LeftButton(at, false));
     if (follows) {
