@@ -16,10 +16,8 @@ constexpr DWORD kFailedReadPauseMs = 2;
 // The controller's line: 19200 baud, 8 data bits, no parity, one stop bit, so a byte takes ten
 // bit times on it.
 constexpr DWORD kBaud = CBR_19200;
-constexpr DWORD kByteMicros = 10u * 1000000u / kBaud;
-// The last bytes of a reply, which a read waits for in the port rather than a sleep: what a
-// sleep may overrun by under load is less than their time on the line.
-constexpr DWORD kTailBytes = 4;
+// A byte's time on the line, rounded up, in microseconds.
+constexpr DWORD kByteMicros = (10u * 1000000u + kBaud - 1) / kBaud;
 // How long a discard waits for the reader to end a read it cancelled.
 constexpr DWORD kReadAheadEndMs = 500;
 
@@ -170,6 +168,36 @@ void ReportLostBytes(DWORD lost) {
 
 void StoreBytes(SerialPortSlot& s, const u8* bytes, DWORD count) { ReportLostBytes(PutBytes(s, bytes, count)); }
 
+// Sleeps while the line brings all but the last of count bytes that the driver does not hold
+// yet, so that the read that follows takes them at once and waits in the port only for the last.
+// The sleep is no wait on the port: a close or a discard meanwhile finds no read to end, and the
+// close waits for at most one reply's time.
+void SleepWhileTheLineBrings(SerialPortSlot& s, DWORD count) {
+    if (count <= 1) return;
+    DWORD errors = 0;
+    COMSTAT stat = {};
+    const DWORD queued = ClearCommError(s.Port, &errors, &stat) ? stat.cbInQue : 0;
+    if (count <= queued + 1) return;
+    const DWORD ms = (count - queued - 1) * kByteMicros / 1000;
+    if (ms > 0) Sleep(ms);
+}
+
+// Reads the rest that the waiting reply reader lacks, in one read that the line's bytes fill as
+// they arrive: woken once for them, not once a byte. A discard of the input meanwhile cancels
+// that read and drops what it took. 0 when the read took nothing or was cancelled.
+DWORD ReadAhead(SerialPortSlot& s, u8* bytes, DWORD size, DWORD wanted) {
+    const DWORD got = WaitForBytes(s, bytes, wanted < size ? wanted : size, true);
+    AcquireSRWLockExclusive(&s.DriverQueueLock);
+    const bool cancelled = s.ReadAheadCancelled;
+    const DWORD lost = got > 0 && !cancelled ? PutBytes(s, bytes, got) : 0;
+    s.ReadAheadPending = false;
+    ReleaseSRWLockExclusive(&s.DriverQueueLock);
+    // The discard that cancelled it waits for this.
+    if (cancelled) SetEvent(s.ReadAheadEnded);
+    ReportLostBytes(lost);
+    return cancelled ? 0 : got;
+}
+
 }  // namespace
 
 SerialPortSlot& CommSlot(u32 slot) { return gSlots[slot]; }
@@ -184,32 +212,17 @@ DWORD WINAPI CommReaderThread(LPVOID param) {
         if (WaitForBytes(s, bytes, 1) == 0) continue;
         // The byte goes to the reply reader at once (a paced reply's last byte comes alone).
         StoreBytes(s, bytes, 1);
-        // While the reply reader waits for more of a reply, the rest it lacks comes in one read,
-        // which the line's bytes fill as they arrive: woken once for them, not once a byte. A
-        // discard of the input meanwhile cancels that read and drops what it took.
         DWORD wanted = BytesStillWanted(s);
-        if (wanted > kTailBytes) {
-            // The line brings those bytes one by one: most of them come while the reader sleeps,
-            // and the read that follows waits in the port only for the last few.
-            const DWORD ms = (wanted - kTailBytes) * kByteMicros / 1000;
-            if (ms > 0) WaitForSingleObject(s.ReaderStop, ms);
-            wanted = BytesStillWanted(s);
-        }
-        if (wanted > 0) {
-            DWORD got = WaitForBytes(s, bytes, wanted < sizeof bytes ? wanted : sizeof bytes, true);
-            AcquireSRWLockExclusive(&s.DriverQueueLock);
-            const bool cancelled = s.ReadAheadCancelled;
-            const DWORD lost = got > 0 && !cancelled ? PutBytes(s, bytes, got) : 0;
-            s.ReadAheadPending = false;
-            ReleaseSRWLockExclusive(&s.DriverQueueLock);
-            // The discard that cancelled it waits for this.
-            if (cancelled) SetEvent(s.ReadAheadEnded);
-            ReportLostBytes(lost);
+        if (wanted == 0) {
+            // Whatever came with the byte follows in one read.
+            DWORD got = ReadQueued(s, bytes, sizeof bytes);
+            if (got > 0) StoreBytes(s, bytes, got);
             continue;
         }
-        // Whatever came with the byte follows in one read.
-        DWORD got = ReadQueued(s, bytes, sizeof bytes);
-        if (got > 0) StoreBytes(s, bytes, got);
+        // While the reply reader waits for more of a reply, the bytes it lacks are read ahead.
+        SleepWhileTheLineBrings(s, wanted);
+        wanted = BytesStillWanted(s);
+        if (wanted > 0) ReadAhead(s, bytes, sizeof bytes, wanted);
     }
     return 0;
 }
