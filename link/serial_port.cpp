@@ -1,5 +1,8 @@
 // Serial port driver: opens COM1..COM4 with the controller's line settings, runs one reader
 // thread per open port that fills the port's receive ring, and writes whole frames.
+#include <windows.h>
+#include <mmsystem.h>
+
 #include <atomic>
 #include <cstdio>
 
@@ -18,6 +21,8 @@ constexpr DWORD kFailedReadPauseMs = 2;
 constexpr DWORD kBaud = CBR_19200;
 // A byte's time on the line, rounded up, in microseconds.
 constexpr DWORD kByteMicros = (10u * 1000000u + kBaud - 1) / kBaud;
+// The most a sleep overruns at the 1 ms timer period that an open port asks for.
+constexpr DWORD kSleepOverrunMicros = 1000;
 // How long a discard waits for the reader to end a read it cancelled.
 constexpr DWORD kReadAheadEndMs = 500;
 
@@ -168,17 +173,21 @@ void ReportLostBytes(DWORD lost) {
 
 void StoreBytes(SerialPortSlot& s, const u8* bytes, DWORD count) { ReportLostBytes(PutBytes(s, bytes, count)); }
 
-// Sleeps while the line brings all but the last of count bytes that the driver does not hold
-// yet, so that the read that follows takes them at once and waits in the port only for the last.
-// The sleep is no wait on the port: a close or a discard meanwhile finds no read to end, and the
-// close waits for at most one reply's time.
+// Sleeps while the line brings most of count bytes that the driver does not hold yet, so that
+// the read that follows takes them at once and waits in the port only for the last few: the
+// sleep leaves the last byte's time and a millisecond more, the most a sleep overruns at the
+// timer period the open port asks for. It is no wait on the port: a close or a discard meanwhile
+// finds no read to end, and the close waits for at most one reply's time.
 void SleepWhileTheLineBrings(SerialPortSlot& s, DWORD count) {
-    if (count <= 1) return;
+    const auto sleepable = [](DWORD bytes) {
+        const DWORD line = bytes > 1 ? (bytes - 1) * kByteMicros : 0;
+        return line > kSleepOverrunMicros ? (line - kSleepOverrunMicros) / 1000 : 0;
+    };
+    if (sleepable(count) == 0) return;
     DWORD errors = 0;
     COMSTAT stat = {};
     const DWORD queued = ClearCommError(s.Port, &errors, &stat) ? stat.cbInQue : 0;
-    if (count <= queued + 1) return;
-    const DWORD ms = (count - queued - 1) * kByteMicros / 1000;
+    const DWORD ms = queued < count ? sleepable(count - queued) : 0;
     if (ms > 0) Sleep(ms);
 }
 
@@ -280,6 +289,9 @@ u32 OpenCommPort(u32 port) {
         s.Port = INVALID_HANDLE_VALUE;
         return 0;
     }
+    // The reader's sleeps through a reply's bytes on the line are short: they need the finest
+    // timer period while the port is open (a coarse one would overrun them by many bytes).
+    s.TimerPeriodAsked = timeBeginPeriod(1) == TIMERR_NOERROR;
     // The controller may still be settling after the port's lines changed.
     Sleep(1000);
     return 1;
@@ -295,6 +307,8 @@ u32 CloseCommPort(u32 port) {
     WaitForSingleObject(s.ReaderThread, INFINITE);
     CloseHandle(s.ReaderThread);
     s.ReaderThread = NULL;
+    if (s.TimerPeriodAsked) timeEndPeriod(1);
+    s.TimerPeriodAsked = false;
     CloseEvents(s);
     if (!CloseHandle(s.Port)) {
         ReportError(2, 37);

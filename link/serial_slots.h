@@ -24,6 +24,8 @@ struct SerialPortSlot {
     bool ReadAheadPending = false;
     bool ReadAheadCancelled = false;
     HANDLE ReadAheadEnded = NULL;
+    // The port asked for the 1 ms timer period while it is open.
+    bool TimerPeriodAsked = false;
     RxRing Ring;
     std::atomic<uint32_t> Run{0};
     // Set by the close (manual reset): ends the reader thread's wait for the next byte.
