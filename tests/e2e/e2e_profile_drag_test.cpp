@@ -366,13 +366,13 @@ TEST_F(ProfileDrag, WithoutEditRightsTheZoneBarsDoNotMove) {
 }
 
 // A removal whose profile step runs short first zones, so that a run stands in the Ramp zone
-// (zone 2) a few seconds after its start, for 20 s.
+// (zone 2) a few seconds after its start, for some 20 s.
 ProcessRecord DragProcess() {
     // Top Heat well above Bottom Heat, so that no bar hides another's body.
     return RemovalWithProfile('D', {{35, 40, 45, 45, 20, -300},
                                     {40, 120, 150, 155, 40, -300},
                                     {0x201, 0x202, 0x102, 0x102, 0x302, 0x302},
-                                    {2200, 2200, 20000, 20000, 30000, 2200}});
+                                    {2000, 2000, 19000, 20000, 30000, 2200}});
 }
 
 // The head loop's set points on the wire since a mark, in order.
@@ -410,7 +410,9 @@ TEST_F(ProfileDrag, DuringARunFinishedZonesRefuseAndEditsReachTheStation) {
     ASSERT_TRUE(SimOk(SimCommand("mark drag run")));
     ASSERT_TRUE(s.Press("D2 profile", kStart));
     ASSERT_TRUE(s.WaitPrompt("D2 running"));
-    // Zones 0 and 1 take one tick each: from 7 s on the run stands in zone 2 (until 24 s).
+    // Zones 0 and 1 take one tick each: from 7 s on the run stands in zone 2 (until 24 s). A zone
+    // ends at the first tick that finds its time over, and ticks come about 2.2 s apart, so the
+    // zones' times end well before a tick (a zone as long as a tick period may take two).
     ASSERT_TRUE(WaitUntil([&] { return ElapsedSeconds(profile) >= 7; }, 30000)) << ElapsedSeconds(profile);
     const std::vector<double> before = HeadSetPoints("drag run");
     ASSERT_FALSE(before.empty());
@@ -426,7 +428,7 @@ TEST_F(ProfileDrag, DuringARunFinishedZonesRefuseAndEditsReachTheStation) {
     ASSERT_NO_FATAL_FAILURE(DragWithMouse(soak, {client.right - 2, 3}, 40, 0, false));
     // The current zone's Top Heat bar 30 pixels up: the new set point goes out at the release.
     GetClientRect(ramp2, &client);
-    const double ppd = ScalesOf(profile, 2.2, 40, 120).PixelsPerDegree;
+    const double ppd = ScalesOf(profile, 2.0, 40, 120).PixelsPerDegree;
     ASSERT_NO_FATAL_FAILURE(DragWithMouse(ramp2, {10, client.bottom - 2}, 0, -30, true));
     EXPECT_TRUE(SameRect(ScreenRect(soak), soakBefore)) << Describe(ScreenRect(soak));
     EXPECT_EQ(ScreenRect(ramp2).left, rampBefore.left);
