@@ -1,6 +1,9 @@
 // The profile window's full repaint (window and children) with every one of the 1363 rows of
 // all ten curves filled, beside the repaint of an empty window, and the repaint that the refresh
-// tick (timer 4) causes once the live readings have changed, median of many, under Wine.
+// tick (timer 4) causes once the live readings have changed, median of many, under Wine. The
+// full window is repainted alternated with the empty one, each laid out anew (the data table has
+// rows for ten curves in one and seven in the other), and alternated with a second full table
+// of other values in the same layout: every cell and curve changes, the axes and children not.
 #include <windows.h>
 
 #include <algorithm>
@@ -94,13 +97,16 @@ int main(int argc, char** argv) {
 
     // A full table: 1363 rows 2.2 s apart of ten curves, the User curves on their own clocks,
     // and the eight markers placed along the run. The empty window has its own zeroed table.
-    std::vector<ProfileSample> full(ProfileSampleRows), empty(ProfileSampleRows);
+    std::vector<ProfileSample> full(ProfileSampleRows), other(ProfileSampleRows), empty(ProfileSampleRows);
     for (u32 i = 0; i < ProfileSampleRows; ++i) {
-        ProfileSample& row = full[i];
-        row.TickMs = 50000 + i * 2200;
-        for (u32 u = 0; u < 3; ++u) row.UserTickMs[u] = row.TickMs + 700 * u;
-        for (u32 k = 0; k < CurveCount; ++k)
-            row.Value[k] = 25.0f + 150.0f * (1.0f + std::sin(0.01f * static_cast<float>(i) + 0.3f * k));
+        for (std::vector<ProfileSample>* table : {&full, &other}) {
+            ProfileSample& row = (*table)[i];
+            const float phase = table == &full ? 0.0f : 1.0f;
+            row.TickMs = 50000 + i * 2200;
+            for (u32 u = 0; u < 3; ++u) row.UserTickMs[u] = row.TickMs + 700 * u;
+            for (u32 k = 0; k < CurveCount; ++k)
+                row.Value[k] = 25.0f + 150.0f * (1.0f + std::sin(0.01f * static_cast<float>(i) + 0.3f * k + phase));
+        }
     }
     for (ProfileZone& z : state->Zones) { z.StartMs *= 6; z.EndMs *= 6; }   // 3000 s of zones
     for (u32 m = 0; m < TimeMarkerCount; ++m) state->Markers[m].TimeMs = (m + 1) * 300000;
@@ -120,6 +126,13 @@ int main(int argc, char** argv) {
         if (i >= 10) { emptyMs.push_back(e); fullMs.push_back(f); }
     }
     const double emptyMedian = Median(emptyMs), fullMedian = Median(fullMs);
+    std::vector<double> sameLayoutMs;
+    for (int i = 0; i < rounds + 10; ++i) {
+        use(i % 2 ? other : full, true);
+        const double f = RepaintMs(window);
+        if (i >= 10) sameLayoutMs.push_back(f);
+    }
+    const double sameLayoutMedian = Median(sameLayoutMs);
     // Refresh ticks at idle, on each table in turn: the first ticks after a change of table
     // repaint all of it, the later ones what the new readings change.
     std::vector<double> tickEmptyMs, tickFullMs;
@@ -137,6 +150,9 @@ int main(int argc, char** argv) {
     std::printf("profile repaint, median of %d: empty %.2f ms, full (1363 rows x 10 curves) %.2f ms, "
                 "full/empty %.2f, full/16.7 ms frame %.2f\n",
                 rounds, emptyMedian, fullMedian, fullMedian / emptyMedian, fullMedian / frame);
+    std::printf("profile repaint, full, in the layout of the paint before, median of %d: %.2f ms, "
+                "/16.7 ms frame %.2f\n",
+                rounds, sameLayoutMedian, sameLayoutMedian / frame);
     std::printf("refresh tick (timer 4, new readings), median of %d: empty %.2f ms, full %.2f ms, "
                 "full tick/full repaint %.2f, full tick/16.7 ms frame %.2f\n",
                 rounds, tickEmpty, tickFull, tickFull / fullMedian, tickFull / frame);
