@@ -89,7 +89,13 @@ public:
             shown_->push_back(cell);
         }
         SetTextColor(dc_, cell.Colour);
-        DrawTextA(dc_, cell.Text, -1, &cell.Box, DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
+        // Right-aligned, centred in its box and clipped to it, where DrawText puts it, at less
+        // of its cost: a repaint may draw some 200 cells.
+        const int n = static_cast<int>(std::strlen(cell.Text));
+        SIZE size;
+        GetTextExtentPoint32A(dc_, cell.Text, n, &size);
+        const int y = cell.Box.top + (cell.Box.bottom - cell.Box.top) / 2 - size.cy / 2;
+        ExtTextOutA(dc_, cell.Box.right - size.cx, y, ETO_CLIPPED, &cell.Box, cell.Text, n, nullptr);
     }
     void Of(int left, int right, int top, int height, CellKind kind, f32 value) {
         char text[21];
@@ -662,7 +668,9 @@ bool MayComposeGraphChildren(ProfileWindowState* state, ProfilePaintCache* c, HD
         if (IntersectRect(&shown, &client, &place) && !Within(shown, band)) inside = false;
     });
     if (!inside) return false;
-    ForEachGraphChild(state, [](HWND child, GraphChildKind) { ValidateRect(child, nullptr); });
+    // In one call for all of them: the opaque children, validated with them, are repainted at
+    // the end of the paint.
+    RedrawWindow(state->Window, &band, nullptr, RDW_VALIDATE | RDW_ALLCHILDREN);
     return true;
 }
 
@@ -803,9 +811,16 @@ void PaintProfileWindow(ProfileWindowState* state, HDC dc, const RECT& update) {
     bool composed = false;
     if (!tableOnly) {
         composed = cache && MayComposeGraphChildren(state, cache, dc);
+        // Each child over the part of it that this paint draws on, erased there as a repaint of
+        // all of it erases it, and in the order of the composed paint: outside that part the
+        // curves stay over it.
         if (!composed)
-            ForEachGraphChild(state, [](HWND child, GraphChildKind) {
-                RedrawWindow(child, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+            ForEachGraphChild(state, [&](HWND child, GraphChildKind) {
+                const RECT place = ChildPlace(state->Window, child);
+                RECT part;
+                if (!IntersectRect(&part, &place, &update)) return;
+                OffsetRect(&part, -place.left, -place.top);
+                RedrawWindow(child, &part, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
             });
     }
     if (state->ProgressBar) InvalidateRect(state->ProgressBar, nullptr, FALSE);

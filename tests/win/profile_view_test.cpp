@@ -697,6 +697,32 @@ TEST_F(ProfileViewTest, RepaintsRedrawTheKeptGraphWhenWhatItShowsChanges) {
     ProfileLineStyles[1] = oldStyles[1];
 }
 
+// A paint of part of the graph (the window uncovered there, say) has the children repaint
+// themselves first, as the window does not clip them, and draws the axes and curves over them:
+// only within that part, so that outside it the curves stay over the children.
+TEST_F(ProfileViewTest, PaintOfPartOfTheGraphLeavesTheRestAsItWas) {
+    FillTopHeat(300);
+    for (u32 m = 0; m < TimeMarkerCount; ++m) state_->Markers[m].TimeMs = (m + 1) * 60000;
+    LayoutProfileWindow(state_);
+    ShowLines(state_, 1);
+    Capture(main_);
+    const Picture whole = Capture(main_);
+    // Across the 100 C and 200 C lines and the first marker, left of where the curve crosses them.
+    const RECT line = ChildRect(main_, state_->TempLines[1].Window);
+    const RECT part = {X(20000), line.top - 40, X(70000), ChildRect(main_, state_->TempLines[0].Window).bottom};
+    ASSERT_LT(X(state_->Markers[0].TimeMs), part.right);
+    InvalidateRect(main_, &part, FALSE);
+    UpdateWindow(main_);
+    Pump();
+    const Picture shown = Grab(main_);
+    const int different = CountDifferent(whole, shown);
+    EXPECT_EQ(different, 0);
+    if (different != 0) {
+        SaveBmp(whole, WinePath(TORVIK_PICTURE_DIR "/profile_part_whole.bmp"));
+        SaveBmp(shown, WinePath(TORVIK_PICTURE_DIR "/profile_part_shown.bmp"));
+    }
+}
+
 TEST_F(ProfileViewTest, DisplayModesCycleAndShow) {
     state_->Running = 1;
     FillTopHeat(150);
