@@ -25,8 +25,10 @@ void Pump() {
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
 }
 
-double RepaintMs(HWND window) {
-    LARGE_INTEGER frequency, a, b;
+// The repaint; with settled, the time until the paints that it leads to (the corner button
+// moved off a part of the graph, say) are over as well.
+double RepaintMs(HWND window, double* settled = nullptr) {
+    LARGE_INTEGER frequency, a, b, c;
     QueryPerformanceFrequency(&frequency);
     QueryPerformanceCounter(&a);
     // As the window's own timer asks for it; the paint itself draws the lines, markers and bars.
@@ -34,7 +36,11 @@ double RepaintMs(HWND window) {
     GdiFlush();
     QueryPerformanceCounter(&b);
     Pump();
-    return 1000.0 * static_cast<double>(b.QuadPart - a.QuadPart) / static_cast<double>(frequency.QuadPart);
+    GdiFlush();
+    QueryPerformanceCounter(&c);
+    const double ms = 1000.0 / static_cast<double>(frequency.QuadPart);
+    if (settled) *settled = ms * static_cast<double>(c.QuadPart - a.QuadPart);
+    return ms * static_cast<double>(b.QuadPart - a.QuadPart);
 }
 
 // The time from the refresh tick to the end of the repaint it asked for.
@@ -117,13 +123,19 @@ int main(int argc, char** argv) {
         LayoutProfileWindow(state);
     };
     // Alternated, so that both see the same machine load; the first rounds warm the caches.
-    std::vector<double> emptyMs, fullMs;
+    std::vector<double> emptyMs, fullMs, emptySettledMs, fullSettledMs;
     for (int i = 0; i < rounds + 10; ++i) {
+        double es, fs;
         use(empty, false);
-        const double e = RepaintMs(window);
+        const double e = RepaintMs(window, &es);
         use(full, true);
-        const double f = RepaintMs(window);
-        if (i >= 10) { emptyMs.push_back(e); fullMs.push_back(f); }
+        const double f = RepaintMs(window, &fs);
+        if (i >= 10) {
+            emptyMs.push_back(e);
+            fullMs.push_back(f);
+            emptySettledMs.push_back(es);
+            fullSettledMs.push_back(fs);
+        }
     }
     const double emptyMedian = Median(emptyMs), fullMedian = Median(fullMs);
     std::vector<double> sameLayoutMs;
@@ -150,6 +162,8 @@ int main(int argc, char** argv) {
     std::printf("profile repaint, median of %d: empty %.2f ms, full (1363 rows x 10 curves) %.2f ms, "
                 "full/empty %.2f, full/16.7 ms frame %.2f\n",
                 rounds, emptyMedian, fullMedian, fullMedian / emptyMedian, fullMedian / frame);
+    std::printf("the same with the paints they lead to, median of %d: empty %.2f ms, full %.2f ms\n", rounds,
+                Median(emptySettledMs), Median(fullSettledMs));
     std::printf("profile repaint, full, in the layout of the paint before, median of %d: %.2f ms, "
                 "/16.7 ms frame %.2f\n",
                 rounds, sameLayoutMedian, sameLayoutMedian / frame);
