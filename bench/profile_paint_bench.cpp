@@ -1,6 +1,9 @@
 // The profile window's full repaint (window and children) with every one of the 1363 rows of
 // all ten curves filled, beside the repaint of an empty window, and the repaint that the refresh
-// tick (timer 4) causes once the live readings have changed, median of many, under Wine.
+// tick (timer 4) causes once the live readings have changed, median of many, under Wine. The
+// full window is repainted alternated with the empty one, each laid out anew (the data table has
+// rows for ten curves in one and seven in the other), and alternated with a second full table
+// of other values in the same layout: every cell and curve changes, the axes and children not.
 #include <windows.h>
 
 #include <algorithm>
@@ -22,8 +25,10 @@ void Pump() {
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
 }
 
-double RepaintMs(HWND window) {
-    LARGE_INTEGER frequency, a, b;
+// The repaint; with settled, the time until the paints that it leads to (the corner button
+// moved off a part of the graph, say) are over as well.
+double RepaintMs(HWND window, double* settled = nullptr) {
+    LARGE_INTEGER frequency, a, b, c;
     QueryPerformanceFrequency(&frequency);
     QueryPerformanceCounter(&a);
     // As the window's own timer asks for it; the paint itself draws the lines, markers and bars.
@@ -31,7 +36,11 @@ double RepaintMs(HWND window) {
     GdiFlush();
     QueryPerformanceCounter(&b);
     Pump();
-    return 1000.0 * static_cast<double>(b.QuadPart - a.QuadPart) / static_cast<double>(frequency.QuadPart);
+    GdiFlush();
+    QueryPerformanceCounter(&c);
+    const double ms = 1000.0 / static_cast<double>(frequency.QuadPart);
+    if (settled) *settled = ms * static_cast<double>(c.QuadPart - a.QuadPart);
+    return ms * static_cast<double>(b.QuadPart - a.QuadPart);
 }
 
 // The time from the refresh tick to the end of the repaint it asked for.
@@ -94,13 +103,16 @@ int main(int argc, char** argv) {
 
     // A full table: 1363 rows 2.2 s apart of ten curves, the User curves on their own clocks,
     // and the eight markers placed along the run. The empty window has its own zeroed table.
-    std::vector<ProfileSample> full(ProfileSampleRows), empty(ProfileSampleRows);
+    std::vector<ProfileSample> full(ProfileSampleRows), other(ProfileSampleRows), empty(ProfileSampleRows);
     for (u32 i = 0; i < ProfileSampleRows; ++i) {
-        ProfileSample& row = full[i];
-        row.TickMs = 50000 + i * 2200;
-        for (u32 u = 0; u < 3; ++u) row.UserTickMs[u] = row.TickMs + 700 * u;
-        for (u32 k = 0; k < CurveCount; ++k)
-            row.Value[k] = 25.0f + 150.0f * (1.0f + std::sin(0.01f * static_cast<float>(i) + 0.3f * k));
+        for (std::vector<ProfileSample>* table : {&full, &other}) {
+            ProfileSample& row = (*table)[i];
+            const float phase = table == &full ? 0.0f : 1.0f;
+            row.TickMs = 50000 + i * 2200;
+            for (u32 u = 0; u < 3; ++u) row.UserTickMs[u] = row.TickMs + 700 * u;
+            for (u32 k = 0; k < CurveCount; ++k)
+                row.Value[k] = 25.0f + 150.0f * (1.0f + std::sin(0.01f * static_cast<float>(i) + 0.3f * k + phase));
+        }
     }
     for (ProfileZone& z : state->Zones) { z.StartMs *= 6; z.EndMs *= 6; }   // 3000 s of zones
     for (u32 m = 0; m < TimeMarkerCount; ++m) state->Markers[m].TimeMs = (m + 1) * 300000;
@@ -111,15 +123,28 @@ int main(int argc, char** argv) {
         LayoutProfileWindow(state);
     };
     // Alternated, so that both see the same machine load; the first rounds warm the caches.
-    std::vector<double> emptyMs, fullMs;
+    std::vector<double> emptyMs, fullMs, emptySettledMs, fullSettledMs;
     for (int i = 0; i < rounds + 10; ++i) {
+        double es, fs;
         use(empty, false);
-        const double e = RepaintMs(window);
+        const double e = RepaintMs(window, &es);
         use(full, true);
-        const double f = RepaintMs(window);
-        if (i >= 10) { emptyMs.push_back(e); fullMs.push_back(f); }
+        const double f = RepaintMs(window, &fs);
+        if (i >= 10) {
+            emptyMs.push_back(e);
+            fullMs.push_back(f);
+            emptySettledMs.push_back(es);
+            fullSettledMs.push_back(fs);
+        }
     }
     const double emptyMedian = Median(emptyMs), fullMedian = Median(fullMs);
+    std::vector<double> sameLayoutMs;
+    for (int i = 0; i < rounds + 10; ++i) {
+        use(i % 2 ? other : full, true);
+        const double f = RepaintMs(window);
+        if (i >= 10) sameLayoutMs.push_back(f);
+    }
+    const double sameLayoutMedian = Median(sameLayoutMs);
     // Refresh ticks at idle, on each table in turn: the first ticks after a change of table
     // repaint all of it, the later ones what the new readings change.
     std::vector<double> tickEmptyMs, tickFullMs;
@@ -137,6 +162,11 @@ int main(int argc, char** argv) {
     std::printf("profile repaint, median of %d: empty %.2f ms, full (1363 rows x 10 curves) %.2f ms, "
                 "full/empty %.2f, full/16.7 ms frame %.2f\n",
                 rounds, emptyMedian, fullMedian, fullMedian / emptyMedian, fullMedian / frame);
+    std::printf("the same with the paints they lead to, median of %d: empty %.2f ms, full %.2f ms\n", rounds,
+                Median(emptySettledMs), Median(fullSettledMs));
+    std::printf("profile repaint, full, in the layout of the paint before, median of %d: %.2f ms, "
+                "/16.7 ms frame %.2f\n",
+                rounds, sameLayoutMedian, sameLayoutMedian / frame);
     std::printf("refresh tick (timer 4, new readings), median of %d: empty %.2f ms, full %.2f ms, "
                 "full tick/full repaint %.2f, full tick/16.7 ms frame %.2f\n",
                 rounds, tickEmpty, tickFull, tickFull / fullMedian, tickFull / frame);

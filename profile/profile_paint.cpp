@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/app_state.h"
@@ -88,7 +89,13 @@ public:
             shown_->push_back(cell);
         }
         SetTextColor(dc_, cell.Colour);
-        DrawTextA(dc_, cell.Text, -1, &cell.Box, DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
+        // Right-aligned, centred in its box and clipped to it, where DrawText puts it, at less
+        // of its cost: a repaint may draw some 200 cells.
+        const int n = static_cast<int>(std::strlen(cell.Text));
+        SIZE size;
+        GetTextExtentPoint32A(dc_, cell.Text, n, &size);
+        const int y = cell.Box.top + (cell.Box.bottom - cell.Box.top) / 2 - size.cy / 2;
+        ExtTextOutA(dc_, cell.Box.right - size.cx, y, ETO_CLIPPED, &cell.Box, cell.Text, n, nullptr);
     }
     void Of(int left, int right, int top, int height, CellKind kind, f32 value) {
         char text[21];
@@ -480,15 +487,53 @@ TickKey TickKeyOf(const ProfileWindowState* s) {
 
 }  // namespace
 
-// The picture's fixed parts, drawn on white in a bitmap of the client's size: the band from the
-// data table's top down holds the header block and the table's frame.
-struct ProfilePaintCache {
+// A bitmap selected into a memory DC of its own.
+struct KeptBitmap {
     HDC Memory = nullptr;
     HBITMAP Bitmap = nullptr;
     HGDIOBJ OldBitmap = nullptr;
+
+    KeptBitmap() = default;
+    KeptBitmap(const KeptBitmap&) = delete;
+    KeptBitmap& operator=(const KeptBitmap&) = delete;
+    ~KeptBitmap() { Drop(); }
+    void Drop() {
+        if (Memory) {
+            SelectObject(Memory, OldBitmap);
+            DeleteDC(Memory);
+        }
+        if (Bitmap) DeleteObject(Bitmap);
+        Memory = nullptr;
+        Bitmap = nullptr;
+    }
+    // A bitmap like dc's of the size given; false, with none, when there is no memory for it.
+    bool Make(HDC dc, int width, int height) {
+        Drop();
+        Bitmap = width > 0 && height > 0 ? CreateCompatibleBitmap(dc, width, height) : nullptr;
+        Memory = Bitmap ? CreateCompatibleDC(dc) : nullptr;
+        if (!Memory) {
+            Drop();
+            return false;
+        }
+        OldBitmap = SelectObject(Memory, Bitmap);
+        return true;
+    }
+};
+
+// The picture's fixed parts, drawn on white in a bitmap of the client's size: the band from the
+// data table's top down holds the header block and the table's frame.
+struct ProfilePaintCache {
+    KeptBitmap Kept;
+    HDC Memory = nullptr;   // Kept's
     int Width = 0, Height = 0;
     bool LowerValid = false;
     LowerKey Lower;
+    // The graph's band as a paint of all of it draws it before the curves: blank, the lines,
+    // markers and zone bars composed, the axes over them; made by the first such paint, and
+    // drawn again when what it shows changes.
+    KeptBitmap Background;
+    bool BackgroundValid = false;
+    std::vector<unsigned char> BackgroundKey;
     // The data table's cells as the kept lower band holds them, drawn over its frame.
     std::vector<TableCell> Cells;
     // What the last paint showed, for the refresh tick.
@@ -499,14 +544,6 @@ struct ProfilePaintCache {
     // the parent's, which does not clip its children and can wipe this window's picture: the
     // next tick repaints all of it, as every tick did before.
     bool HealDue = false, WholeTickPending = false;
-
-    ~ProfilePaintCache() {
-        if (Memory) {
-            SelectObject(Memory, OldBitmap);
-            DeleteDC(Memory);
-        }
-        if (Bitmap) DeleteObject(Bitmap);
-    }
 };
 
 namespace {
@@ -519,23 +556,13 @@ ProfilePaintCache* CacheFor(ProfileWindowState* state, HDC dc, int width, int he
         state->PaintCache = c;
     }
     if (c->Memory && c->Width == width && c->Height == height) return c;
-    if (c->Memory) {
-        SelectObject(c->Memory, c->OldBitmap);
-        DeleteDC(c->Memory);
-        c->Memory = nullptr;
-    }
-    if (c->Bitmap) DeleteObject(c->Bitmap);
-    c->Bitmap = width > 0 && height > 0 ? CreateCompatibleBitmap(dc, width, height) : nullptr;
-    c->Memory = c->Bitmap ? CreateCompatibleDC(dc) : nullptr;
-    if (!c->Memory) {
-        if (c->Bitmap) DeleteObject(c->Bitmap);
-        c->Bitmap = nullptr;
-        return nullptr;
-    }
-    c->OldBitmap = SelectObject(c->Memory, c->Bitmap);
+    c->Background.Drop();
+    c->BackgroundValid = false;
+    c->LowerValid = false;
+    c->Memory = c->Kept.Make(dc, width, height) ? c->Kept.Memory : nullptr;
+    if (!c->Memory) return nullptr;
     c->Width = width;
     c->Height = height;
-    c->LowerValid = false;
     return c;
 }
 
@@ -625,9 +652,10 @@ bool PaintCoversBand(ProfileWindowState* state, HDC dc, const RECT& band) {
 
 // A paint of the whole graph band draws the lines, markers and zone bars into the kept bitmap,
 // in the order and with the erase of their own paints, instead of having each repaint itself on
-// the screen: the axes and curves go over them there, and the band is shown at once. The
-// children are left with nothing to paint. 0 when the paint must let them paint themselves.
-bool ComposeGraphChildren(ProfileWindowState* state, ProfilePaintCache* c, HDC dc) {
+// the screen: the axes and curves go over them there, and the band is shown at once. Whether
+// this paint may do so; if it may, the children are left with nothing to paint. 0 when the
+// paint must let them paint themselves.
+bool MayComposeGraphChildren(ProfileWindowState* state, ProfilePaintCache* c, HDC dc) {
     const RECT band = GraphBand(state, c);
     // The time labels end within two lines of the graph's foot.
     if (state->GraphRect.bottom + 2 * state->CharHeight > band.bottom) return false;
@@ -640,7 +668,58 @@ bool ComposeGraphChildren(ProfileWindowState* state, ProfilePaintCache* c, HDC d
         if (IntersectRect(&shown, &client, &place) && !Within(shown, band)) inside = false;
     });
     if (!inside) return false;
+    // In one call for all of them: the opaque children, validated with them, are repainted at
+    // the end of the paint.
+    RedrawWindow(state->Window, &band, nullptr, RDW_VALIDATE | RDW_ALLCHILDREN);
+    return true;
+}
+
+// Appends the bytes of value to a record of what a picture was drawn from.
+template <class T>
+void Record(std::vector<unsigned char>& key, const T& value) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&value);
+    key.insert(key.end(), bytes, bytes + sizeof value);
+}
+
+// What the graph's band is drawn from before the curves: the band, the graph's place and
+// scales, the units and texts, the zones, the lines' and markers' styles, and each child shown,
+// in drawing order, with its place, whether it is dragged and what it shows.
+std::vector<unsigned char> BackgroundKeyOf(ProfileWindowState* state, const RECT& band) {
+    std::vector<unsigned char> key;
+    key.reserve(1024);
+    Record(key, band);
+    Record(key, state->GraphRect);
+    for (i32 v : {state->CharWidth, state->CharHeight, state->AxisSeconds, state->TimeLabelStep, state->TimeMidStep,
+                  state->TimeMinorStep})
+        Record(key, v);
+    for (f32 v : {state->PixelsPerSecond, state->PixelsPerDegree, GetMaxDisplayTemp()}) Record(key, v);
+    Record(key, AppSettings.UseCentigrade);
+    Record(key, AppWindows.ResourceModule);
+    Record(key, state->Zones);
+    Record(key, ProfileLineStyles);
+    ForEachGraphChild(state, [&](HWND child, GraphChildKind kind) {
+        Record(key, child);
+        Record(key, kind);
+        Record(key, ChildPlace(state->Window, child));
+        Record(key, static_cast<u32>(state->DragWindow == child));
+        const LONG_PTR data = GetWindowLongPtrA(child, GWLP_USERDATA);
+        Record(key, data);
+        if (kind == GraphChildKind::TempLine && data) Record(key, reinterpret_cast<const TempLine*>(data)->Temperature);
+        if (kind == GraphChildKind::TimeMarker && data) Record(key, reinterpret_cast<const TimeMarker*>(data)->Label);
+    });
+    return key;
+}
+
+// The graph's band in the kept bitmap as it stands under the curves: the children composed,
+// with the axes over them, copied from the kept background while nothing it shows has changed.
+void DrawGraphBackground(ProfileWindowState* state, ProfilePaintCache* c, const RECT& band) {
     HDC m = c->Memory;
+    const int w = band.right - band.left, h = band.bottom - band.top;
+    std::vector<unsigned char> key = BackgroundKeyOf(state, band);
+    if (c->BackgroundValid && key == c->BackgroundKey) {
+        BitBlt(m, band.left, band.top, w, h, c->Background.Memory, band.left, band.top, SRCCOPY);
+        return;
+    }
     SetViewportOrgEx(m, 0, 0, nullptr);
     Blank(m, band);
     ForEachGraphChild(state, [&](HWND child, GraphChildKind kind) {
@@ -651,9 +730,16 @@ bool ComposeGraphChildren(ProfileWindowState* state, ProfilePaintCache* c, HDC d
         SetViewportOrgEx(m, r.left, r.top, nullptr);
         DrawGraphChild(state, child, kind, m);
         RestoreDC(m, saved);
-        ValidateRect(child, nullptr);
     });
-    return true;
+    const int saved = SaveDC(m);
+    IntersectClipRect(m, band.left, band.top, band.right, band.bottom);
+    DrawGraphAxes(state, m);
+    RestoreDC(m, saved);
+    c->BackgroundValid = false;
+    if (!c->Background.Memory && !c->Background.Make(m, c->Width, c->Height)) return;
+    BitBlt(c->Background.Memory, band.left, band.top, w, h, m, band.left, band.top, SRCCOPY);
+    c->BackgroundKey = std::move(key);
+    c->BackgroundValid = true;
 }
 
 void PaintFromCache(ProfileWindowState* state, ProfilePaintCache* c, HDC dc, const RECT& update, bool composed) {
@@ -679,9 +765,9 @@ void PaintFromCache(ProfileWindowState* state, ProfilePaintCache* c, HDC dc, con
     ComputeTimeAxis(state);
     const RECT band = GraphBand(state, c);
     if (composed) {
+        DrawGraphBackground(state, c, band);
         const int saved = SaveDC(c->Memory);
         IntersectClipRect(c->Memory, band.left, band.top, band.right, band.bottom);
-        DrawGraphAxes(state, c->Memory);
         DrawCurves(state, c->Memory);
         RestoreDC(c->Memory, saved);
         // Not over the opaque children, which a window that does not clip them would cover.
@@ -724,10 +810,17 @@ void PaintProfileWindow(ProfileWindowState* state, HDC dc, const RECT& update) {
     ProfilePaintCache* cache = CacheFor(state, dc, client.right, client.bottom);
     bool composed = false;
     if (!tableOnly) {
-        composed = cache && ComposeGraphChildren(state, cache, dc);
+        composed = cache && MayComposeGraphChildren(state, cache, dc);
+        // Each child over the part of it that this paint draws on, erased there as a repaint of
+        // all of it erases it, and in the order of the composed paint: outside that part the
+        // curves stay over it.
         if (!composed)
-            ForEachGraphChild(state, [](HWND child, GraphChildKind) {
-                RedrawWindow(child, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+            ForEachGraphChild(state, [&](HWND child, GraphChildKind) {
+                const RECT place = ChildPlace(state->Window, child);
+                RECT part;
+                if (!IntersectRect(&part, &place, &update)) return;
+                OffsetRect(&part, -place.left, -place.top);
+                RedrawWindow(child, &part, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
             });
     }
     if (state->ProgressBar) InvalidateRect(state->ProgressBar, nullptr, FALSE);

@@ -638,6 +638,91 @@ TEST_F(ProfileViewTest, ComposedRepaintShowsWhatTheChildrenPaintThemselves) {
     DestroyWindow(host);
 }
 
+// A repaint of the whole window keeps the graph's band under the curves (the composed children
+// and the axes) and draws it again only when something it shows changes: after each change
+// below, none of which moves a child, the screen must show what a paint without any kept
+// picture shows.
+TEST_F(ProfileViewTest, RepaintsRedrawTheKeptGraphWhenWhatItShowsChanges) {
+    FillTopHeat(300);
+    for (u32 m = 0; m < TimeMarkerCount; ++m) state_->Markers[m].TimeMs = (m + 1) * 60000;
+    LayoutProfileWindow(state_);
+    ShowLines(state_, 1);
+    Capture(main_);
+    auto paint = [&] {
+        InvalidateRect(main_, nullptr, FALSE);
+        UpdateWindow(main_);
+        Pump();
+        return Grab(main_);
+    };
+    const LineStyle oldStyles[2] = {ProfileLineStyles[0], ProfileLineStyles[1]};
+    TempLine& line = state_->TempLines[0];
+    ProfileZone& zone = state_->Zones[1];
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"a line dragged within its pixel", [&] {
+             line.Temperature += 0.1f;
+             SendMessageA(line.Window, MsgRepositionChild, 0, 0);
+         }},
+        {"a marker taken up", [&] { state_->DragWindow = state_->Markers[1].Window; }},
+        {"a marker let go", [&] { state_->DragWindow = nullptr; }},
+        {"a head bar's air flow", [&] { zone.ZoneMode = (zone.ZoneMode & ~0xFFu) | (((zone.ZoneMode & 0xFF) + 1) % 7); }},
+        {"a preheat bar's preheater", [&] { zone.ZoneMode ^= 0x0300; }},
+        {"a bar's colour", [&] { zone.BarColour = RGB(250, 120, 0); }},
+        {"the lines' colour", [] { ProfileLineStyles[0].Colour = RGB(0, 160, 0); }},
+        {"the markers' colour", [] { ProfileLineStyles[1].Colour = RGB(160, 0, 160); }},
+    };
+    bool saved = false;
+    for (const Step& step : steps) {
+        const Picture kept = paint();   // the graph's band kept as it stands
+        const RECT before = ChildRect(main_, line.Window);
+        step.change();
+        const RECT after = ChildRect(main_, line.Window);
+        ASSERT_TRUE(EqualRect(&before, &after)) << step.name << ": the line moved";
+        const Picture shown = paint();
+        EXPECT_GT(CountDifferent(kept, shown), 0) << step.name << ": the change does not show";
+        DropProfilePaintCache(state_);
+        const Picture uncached = paint();
+        const int different = CountDifferent(shown, uncached);
+        EXPECT_EQ(different, 0) << step.name;
+        if (different != 0 && !saved) {
+            saved = true;
+            SaveBmp(shown, WinePath(TORVIK_PICTURE_DIR "/profile_kept_graph_shown.bmp"));
+            SaveBmp(uncached, WinePath(TORVIK_PICTURE_DIR "/profile_kept_graph_uncached.bmp"));
+        }
+    }
+    ProfileLineStyles[0] = oldStyles[0];
+    ProfileLineStyles[1] = oldStyles[1];
+}
+
+// A paint of part of the graph (the window uncovered there, say) has the children repaint
+// themselves first, as the window does not clip them, and draws the axes and curves over them:
+// only within that part, so that outside it the curves stay over the children.
+TEST_F(ProfileViewTest, PaintOfPartOfTheGraphLeavesTheRestAsItWas) {
+    FillTopHeat(300);
+    for (u32 m = 0; m < TimeMarkerCount; ++m) state_->Markers[m].TimeMs = (m + 1) * 60000;
+    LayoutProfileWindow(state_);
+    ShowLines(state_, 1);
+    Capture(main_);
+    const Picture whole = Capture(main_);
+    // Across the 100 C and 200 C lines and the first marker, left of where the curve crosses them.
+    const RECT line = ChildRect(main_, state_->TempLines[1].Window);
+    const RECT part = {X(20000), line.top - 40, X(70000), ChildRect(main_, state_->TempLines[0].Window).bottom};
+    ASSERT_LT(X(state_->Markers[0].TimeMs), part.right);
+    InvalidateRect(main_, &part, FALSE);
+    UpdateWindow(main_);
+    Pump();
+    const Picture shown = Grab(main_);
+    const int different = CountDifferent(whole, shown);
+    EXPECT_EQ(different, 0);
+    if (different != 0) {
+        SaveBmp(whole, WinePath(TORVIK_PICTURE_DIR "/profile_part_whole.bmp"));
+        SaveBmp(shown, WinePath(TORVIK_PICTURE_DIR "/profile_part_shown.bmp"));
+    }
+}
+
 TEST_F(ProfileViewTest, DisplayModesCycleAndShow) {
     state_->Running = 1;
     FillTopHeat(150);
