@@ -193,8 +193,8 @@ void SleepWhileTheLineBrings(SerialPortSlot& s, DWORD count) {
 
 // Reads the rest that the waiting reply reader lacks, in one read that the line's bytes fill as
 // they arrive: woken once for them, not once a byte. A discard of the input meanwhile cancels
-// that read and drops what it took. 0 when the read took nothing or was cancelled.
-DWORD ReadAhead(SerialPortSlot& s, u8* bytes, DWORD size, DWORD wanted) {
+// that read and drops what it took.
+void ReadAhead(SerialPortSlot& s, u8* bytes, DWORD size, DWORD wanted) {
     const DWORD got = WaitForBytes(s, bytes, wanted < size ? wanted : size, true);
     AcquireSRWLockExclusive(&s.DriverQueueLock);
     const bool cancelled = s.ReadAheadCancelled;
@@ -204,7 +204,6 @@ DWORD ReadAhead(SerialPortSlot& s, u8* bytes, DWORD size, DWORD wanted) {
     // The discard that cancelled it waits for this.
     if (cancelled) SetEvent(s.ReadAheadEnded);
     ReportLostBytes(lost);
-    return cancelled ? 0 : got;
 }
 
 }  // namespace

@@ -524,7 +524,6 @@ struct KeptBitmap {
 // data table's top down holds the header block and the table's frame.
 struct ProfilePaintCache {
     KeptBitmap Kept;
-    HDC Memory = nullptr;   // Kept's
     int Width = 0, Height = 0;
     bool LowerValid = false;
     LowerKey Lower;
@@ -555,12 +554,11 @@ ProfilePaintCache* CacheFor(ProfileWindowState* state, HDC dc, int width, int he
         if (!c) return nullptr;
         state->PaintCache = c;
     }
-    if (c->Memory && c->Width == width && c->Height == height) return c;
+    if (c->Kept.Memory && c->Width == width && c->Height == height) return c;
     c->Background.Drop();
     c->BackgroundValid = false;
     c->LowerValid = false;
-    c->Memory = c->Kept.Make(dc, width, height) ? c->Kept.Memory : nullptr;
-    if (!c->Memory) return nullptr;
+    if (!c->Kept.Make(dc, width, height)) return nullptr;
     c->Width = width;
     c->Height = height;
     return c;
@@ -580,7 +578,7 @@ bool Within(const RECT& inner, const RECT& outer) {
 void Show(HDC dc, const ProfilePaintCache* c, RECT band, const RECT& update) {
     RECT part;
     if (!IntersectRect(&part, &band, &update)) return;
-    BitBlt(dc, part.left, part.top, part.right - part.left, part.bottom - part.top, c->Memory, part.left, part.top,
+    BitBlt(dc, part.left, part.top, part.right - part.left, part.bottom - part.top, c->Kept.Memory, part.left, part.top,
            SRCCOPY);
 }
 
@@ -713,7 +711,7 @@ std::vector<unsigned char> BackgroundKeyOf(ProfileWindowState* state, const RECT
 // The graph's band in the kept bitmap as it stands under the curves: the children composed,
 // with the axes over them, copied from the kept background while nothing it shows has changed.
 void DrawGraphBackground(ProfileWindowState* state, ProfilePaintCache* c, const RECT& band) {
-    HDC m = c->Memory;
+    HDC m = c->Kept.Memory;
     const int w = band.right - band.left, h = band.bottom - band.top;
     std::vector<unsigned char> key = BackgroundKeyOf(state, band);
     if (c->BackgroundValid && key == c->BackgroundKey) {
@@ -747,18 +745,18 @@ void PaintFromCache(ProfileWindowState* state, ProfilePaintCache* c, HDC dc, con
     const RECT lower = {0, split, c->Width, c->Height};
     const LowerKey lowerKey = LowerKeyOf(state);
     auto drawLower = [&] {
-        Blank(c->Memory, lower);
-        DrawProcessHeader(state, c->Memory);
-        DrawDataTableFrame(state, c->Memory);
+        Blank(c->Kept.Memory, lower);
+        DrawProcessHeader(state, c->Kept.Memory);
+        DrawDataTableFrame(state, c->Kept.Memory);
         c->Cells.clear();
         c->Lower = lowerKey;
         c->LowerValid = true;
     };
     if (!c->LowerValid || std::memcmp(&lowerKey, &c->Lower, sizeof lowerKey) != 0) drawLower();
     // The cells go into the kept band too, only those that changed, and the band is shown once.
-    if (!DrawDataTableCells(state, c->Memory, &c->Cells)) {
+    if (!DrawDataTableCells(state, c->Kept.Memory, &c->Cells)) {
         drawLower();
-        DrawDataTableCells(state, c->Memory, &c->Cells);
+        DrawDataTableCells(state, c->Kept.Memory, &c->Cells);
     }
     Show(dc, c, lower, update);
     ComputeTempAxis(state);
@@ -766,10 +764,10 @@ void PaintFromCache(ProfileWindowState* state, ProfilePaintCache* c, HDC dc, con
     const RECT band = GraphBand(state, c);
     if (composed) {
         DrawGraphBackground(state, c, band);
-        const int saved = SaveDC(c->Memory);
-        IntersectClipRect(c->Memory, band.left, band.top, band.right, band.bottom);
-        DrawCurves(state, c->Memory);
-        RestoreDC(c->Memory, saved);
+        const int saved = SaveDC(c->Kept.Memory);
+        IntersectClipRect(c->Kept.Memory, band.left, band.top, band.right, band.bottom);
+        DrawCurves(state, c->Kept.Memory);
+        RestoreDC(c->Kept.Memory, saved);
         // Not over the opaque children, which a window that does not clip them would cover.
         const int shown = SaveDC(dc);
         ForEachOpaqueChild(state, [&](const RECT& r) { ExcludeClipRect(dc, r.left, r.top, r.right, r.bottom); });

@@ -196,6 +196,17 @@ protected:
         }
     }
 
+    // Top Heat filled for seconds s and the markers a minute apart (stacked ones draw their
+    // labels over each other on every repaint without an erase), the window laid out with its
+    // children placed and painted once.
+    void ShowSpreadMarkers(u32 seconds) {
+        FillTopHeat(seconds);
+        for (u32 m = 0; m < TimeMarkerCount; ++m) state_->Markers[m].TimeMs = (m + 1) * 60000;
+        LayoutProfileWindow(state_);
+        ShowLines(state_, 1);
+        Capture(main_);
+    }
+
     int X(u32 ms) const { return state_->GraphRect.left + static_cast<int>(ms * state_->PixelsPerSecond / 1000); }
     int Y(f32 c) const { return state_->GraphRect.bottom - static_cast<int>(c * state_->PixelsPerDegree); }
 
@@ -530,13 +541,7 @@ LRESULT CALLBACK MovingReadingsProc(HWND window, UINT msg, WPARAM wParam, LPARAM
 TEST_F(ProfileViewTest, RefreshTicksShowWhatAnUncachedPaintShows) {
     const LONG_PTR oldProc = SetWindowLongPtrA(AppWindows.MainWindowHandle, GWLP_WNDPROC,
                                                reinterpret_cast<LONG_PTR>(MovingReadingsProc));
-    FillTopHeat(200);
-    // Markers apart: stacked ones draw their labels over each other on every repaint of the
-    // children without an erase, which a repaint that erases does not show.
-    for (u32 m = 0; m < TimeMarkerCount; ++m) state_->Markers[m].TimeMs = (m + 1) * 60000;
-    LayoutProfileWindow(state_);
-    ShowLines(state_, 1);
-    Capture(main_);
+    ShowSpreadMarkers(200);
     auto tick = [&] {
         SendMessageA(main_, WM_TIMER, ProfileRefreshTimer, 0);
         RECT dirty = {};
@@ -643,18 +648,21 @@ TEST_F(ProfileViewTest, ComposedRepaintShowsWhatTheChildrenPaintThemselves) {
 // below, none of which moves a child, the screen must show what a paint without any kept
 // picture shows.
 TEST_F(ProfileViewTest, RepaintsRedrawTheKeptGraphWhenWhatItShowsChanges) {
-    FillTopHeat(300);
-    for (u32 m = 0; m < TimeMarkerCount; ++m) state_->Markers[m].TimeMs = (m + 1) * 60000;
-    LayoutProfileWindow(state_);
-    ShowLines(state_, 1);
-    Capture(main_);
+    ShowSpreadMarkers(300);
     auto paint = [&] {
         InvalidateRect(main_, nullptr, FALSE);
         UpdateWindow(main_);
         Pump();
         return Grab(main_);
     };
-    const LineStyle oldStyles[2] = {ProfileLineStyles[0], ProfileLineStyles[1]};
+    // The styles changed below are the program's own: they are put back however the test ends.
+    struct StylesBack {
+        LineStyle Old[2] = {ProfileLineStyles[0], ProfileLineStyles[1]};
+        ~StylesBack() {
+            ProfileLineStyles[0] = Old[0];
+            ProfileLineStyles[1] = Old[1];
+        }
+    } stylesBack;
     TempLine& line = state_->TempLines[0];
     ProfileZone& zone = state_->Zones[1];
     struct Step {
@@ -693,19 +701,13 @@ TEST_F(ProfileViewTest, RepaintsRedrawTheKeptGraphWhenWhatItShowsChanges) {
             SaveBmp(uncached, WinePath(TORVIK_PICTURE_DIR "/profile_kept_graph_uncached.bmp"));
         }
     }
-    ProfileLineStyles[0] = oldStyles[0];
-    ProfileLineStyles[1] = oldStyles[1];
 }
 
 // A paint of part of the graph (the window uncovered there, say) has the children repaint
 // themselves first, as the window does not clip them, and draws the axes and curves over them:
 // only within that part, so that outside it the curves stay over the children.
 TEST_F(ProfileViewTest, PaintOfPartOfTheGraphLeavesTheRestAsItWas) {
-    FillTopHeat(300);
-    for (u32 m = 0; m < TimeMarkerCount; ++m) state_->Markers[m].TimeMs = (m + 1) * 60000;
-    LayoutProfileWindow(state_);
-    ShowLines(state_, 1);
-    Capture(main_);
+    ShowSpreadMarkers(300);
     const Picture whole = Capture(main_);
     // Across the 100 C and 200 C lines and the first marker, left of where the curve crosses them.
     const RECT line = ChildRect(main_, state_->TempLines[1].Window);
