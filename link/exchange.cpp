@@ -88,9 +88,13 @@ u32 ExchangeOnce(u8 op, const u8* payload, u8 length, u8* reply, u32 minData) {
     // earlier request that timed out or failed (a reply that came late, during a pause, or the
     // tail of a spoilt one) and would be taken as this request's reply.
     CommDiscardInput(port);
+    // An acknowledgement likely carries the data asked for and no more: the port then takes
+    // the whole of it in one read.
+    CommExpectInput(port, kReplyFrameBytes + minData, kReplyAck);
     // A failed write is reported by WriteFrame; the reply then simply does not come.
     WriteFrame(port, request, count);
     u32 outcome = ReadReply(port, reply, kReplyBufferSize);
+    CommExpectInput(port, 0, 0);
     if (outcome == ReplyComplete && !ReplyVerifies(reply)) outcome = ExchangeBadCheck;
     else if (outcome == ReplyComplete && reply[1] < minData) outcome = ExchangeShort;
     // A failed try leaves nothing behind for whoever reads next.

@@ -13,6 +13,11 @@ enum ReplyReadResult : uint32_t {
     ReplyUnrecognised = 4,  // first byte neither 06 nor 15, or more data than the buffer holds
 };
 
+// An acknowledgement's first byte, and the bytes of its frame around its data: the first byte,
+// the length byte and the check byte.
+constexpr uint8_t kReplyAck = 0x06;
+constexpr uint32_t kReplyFrameBytes = 3;
+
 // Where one reply read stands between polls of the ring.
 struct ReplyScan {
     int State = 0;         // 0 header, 1 body, 2 discarding an over-long body

@@ -23,6 +23,8 @@ constexpr DWORD kBaud = CBR_19200;
 constexpr DWORD kByteMicros = (10u * 1000000u + kBaud - 1) / kBaud;
 // The most a sleep overruns at the 1 ms timer period that an open port asks for.
 constexpr DWORD kSleepOverrunMicros = 1000;
+// The most one read takes: a whole reply (its two header bytes, 255 of data and the check byte).
+constexpr DWORD kLongestRead = 2 + 255 + 1;
 // How long a discard waits for the reader to end a read it cancelled.
 constexpr DWORD kReadAheadEndMs = 500;
 
@@ -206,6 +208,13 @@ void ReadAhead(SerialPortSlot& s, u8* bytes, DWORD size, DWORD wanted) {
     ReportLostBytes(lost);
 }
 
+// How many bytes likely follow the byte just received, as CommExpectInput named them for it: 0
+// when none were named or it does not begin what was named. The next byte takes the name.
+DWORD LikelyToFollow(SerialPortSlot& s, u8 first) {
+    const u32 likely = s.Likely.exchange(0);
+    return likely > 1 && first == s.LikelyLead.load() ? likely - 1 : 0;
+}
+
 }  // namespace
 
 SerialPortSlot& CommSlot(u32 slot) { return gSlots[slot]; }
@@ -215,9 +224,10 @@ u32 IsValidCommPort(u32 port) { return port >= 1 && port <= 4 ? 1 : 0; }
 DWORD WINAPI CommReaderThread(LPVOID param) {
     SerialPortSlot& s = gSlots[reinterpret_cast<UINT_PTR>(param)];
     SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_ABOVE_NORMAL);
-    u8 bytes[64];
+    u8 bytes[kLongestRead];
     while (s.Run.load(std::memory_order_acquire)) {
         if (WaitForBytes(s, bytes, 1) == 0) continue;
+        const DWORD likely = LikelyToFollow(s, bytes[0]);
         // The byte goes to the reply reader at once (a paced reply's last byte comes alone).
         StoreBytes(s, bytes, 1);
         DWORD wanted = BytesStillWanted(s);
@@ -227,9 +237,11 @@ DWORD WINAPI CommReaderThread(LPVOID param) {
             if (got > 0) StoreBytes(s, bytes, got);
             continue;
         }
-        // While the reply reader waits for more of a reply, the bytes it lacks are read ahead.
-        SleepWhileTheLineBrings(s, wanted);
+        // While the reply reader waits for more of a reply, the bytes it lacks are read ahead,
+        // and with them the rest of what the byte likely begins.
+        SleepWhileTheLineBrings(s, wanted > likely ? wanted : likely);
         wanted = BytesStillWanted(s);
+        if (wanted > 0 && likely > wanted) wanted = likely;
         if (wanted > 0) ReadAhead(s, bytes, sizeof bytes, wanted);
     }
     return 0;
@@ -270,6 +282,7 @@ u32 OpenCommPort(u32 port) {
     s.ReadAheadEnded = CreateEventA(NULL, FALSE, FALSE, NULL);
     s.ReadAheadPending = false;
     s.WakeAt.store(0);
+    s.Likely.store(0);
     s.Port = h;
     s.ReaderThread = CreateThread(NULL, kReaderStack, CommReaderThread,
                                   reinterpret_cast<LPVOID>(static_cast<UINT_PTR>(port - 1)), 0,
@@ -368,6 +381,13 @@ void CommDiscardInput(u32 port) {
     PurgeComm(s.Port, PURGE_RXCLEAR);
     ReleaseSRWLockExclusive(&s.DriverQueueLock);
     s.Ring.Discard();
+}
+
+void CommExpectInput(u32 port, u32 likely, u8 lead) {
+    if (!CommIsOpen(port)) return;
+    SerialPortSlot& s = gSlots[port - 1];
+    s.LikelyLead.store(lead);
+    s.Likely.store(likely);
 }
 
 void CommWaitForInput(u32 port, u32 ms, u32 wanted) {

@@ -19,6 +19,10 @@ struct SerialPortSlot {
     // reply), so that a reply wakes it once or twice rather than once a byte.
     HANDLE RingFilled = NULL;
     std::atomic<uint32_t> WakeAt{0};   // 0 while no reply reader waits
+    // How long what comes next likely is (0: not named) when its first byte is LikelyLead, as
+    // CommExpectInput named it; the next byte received takes it.
+    std::atomic<uint32_t> Likely{0};
+    std::atomic<uint32_t> LikelyLead{0};
     // A read for the rest of what the reply reader waits for: pending, cancelled by a discard
     // (what it took is dropped), ended (the event). Under DriverQueueLock.
     bool ReadAheadPending = false;

@@ -24,3 +24,5 @@ torvik_link_win_test(link_hangup_tests link_hangup_test.cpp STATION TIMEOUT 120)
 torvik_link_win_test(link_close_tests link_close_test.cpp STATION TIMEOUT 120)
 # The reader thread's own end at the close, and bursts that reach its ring whole.
 torvik_link_win_test(link_reader_tests link_reader_test.cpp STATION TIMEOUT 120)
+# Replies a byte at a time, as the wire brings them, against the length an exchange names.
+torvik_link_win_test(link_paced_reply_tests link_paced_reply_test.cpp STATION SIM_ARGS --pace TIMEOUT 120)

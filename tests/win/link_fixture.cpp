@@ -87,6 +87,15 @@ void StationTest::ReopenPort() {
     ASSERT_EQ(OpenCommPort(1), 1u);
 }
 
+::testing::AssertionResult AnalogReplyComesWhole() {
+    u8 reply[kReplyBufferSize] = {};
+    const u32 outcome = ExchangeOnce(5, nullptr, 0, reply, 65);
+    if (outcome != 0) return ::testing::AssertionFailure() << "the analog exchange ended " << outcome;
+    if (reply[1] != 65 || !ReplyVerifies(reply))
+        return ::testing::AssertionFailure() << "the analog reply carried " << unsigned(reply[1]) << " bytes or did not verify";
+    return ::testing::AssertionSuccess();
+}
+
 std::vector<double> Gaps(const std::vector<TranscriptLine>& lines) {
     std::vector<double> gaps;
     for (size_t i = 1; i < lines.size(); ++i) gaps.push_back(lines[i].T - lines[i - 1].T);

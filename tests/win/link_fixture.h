@@ -55,5 +55,8 @@ protected:
 extern std::atomic<int> gMutexFreeAtBox;
 void NoteWhetherLinkIsFree(const BoxRecord& box);
 
+// Inside a held link: an analog exchange whose reply comes whole, verified, with all its data.
+::testing::AssertionResult AnalogReplyComesWhole();
+
 // Seconds between consecutive lines.
 std::vector<double> Gaps(const std::vector<TranscriptLine>& lines);

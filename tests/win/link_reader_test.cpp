@@ -1,26 +1,14 @@
 // The serial reader thread waits in the port for its bytes: the close must end that wait and
 // leave nothing behind, a burst must reach the ring whole, and the reply reader is woken only
 // once the ring holds the bytes it waits for.
-#include <cstdio>
-
 #include "link/serial_port.h"
 #include "link/serial_slots.h"
 #include "tests/win/link_fixture.h"
+#include "tests/win/station_frames.h"
 
 namespace {
 
 class ReaderTest : public StationTest {};
-
-// "06 41 ...": as the transcript writes bytes.
-std::string HexOf(const u8* bytes, u32 count) {
-    std::string text;
-    char b[4];
-    for (u32 i = 0; i < count; ++i) {
-        snprintf(b, sizeof b, i ? " %02X" : "%02X", bytes[i]);
-        text += b;
-    }
-    return text;
-}
 
 DWORD WINAPI ClosePortOne(LPVOID result) {
     *static_cast<u32*>(result) = CloseCommPort(1);
@@ -89,7 +77,7 @@ TEST_F(ReaderTest, RepliesSentBackToBackReachTheRingWithoutALostByte) {
         ASSERT_EQ(ReadReply(1, reply), static_cast<u32>(ReplyComplete)) << "reply " << i;
         EXPECT_TRUE(ReplyVerifies(reply)) << "reply " << i;
         EXPECT_EQ(reply[1], 65u) << "reply " << i;
-        EXPECT_EQ(HexOf(reply, kReplyBytes), sent[i].Hex) << "reply " << i;
+        EXPECT_EQ(Hex({reply, reply + kReplyBytes}), sent[i].Hex) << "reply " << i;
     }
     EXPECT_EQ(CommBytesAvailable(0), 0u);
     ExpectNoBox();
@@ -138,11 +126,7 @@ TEST_F(ReaderTest, AReplyCutShortLeavesNothingBehindForTheNextExchange) {
     const DWORD start = GetTickCount();
     EXPECT_EQ(ExchangeOnce(5, nullptr, 0, reply, 65), static_cast<u32>(ReplyTimedOut));
     EXPECT_GE(GetTickCount() - start, kReplyTimeoutMs - 100);
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(ExchangeOnce(5, nullptr, 0, reply, 65), 0u) << "exchange " << i << " after the cut";
-        EXPECT_EQ(reply[1], 65u);
-        EXPECT_TRUE(ReplyVerifies(reply));
-    }
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(AnalogReplyComesWhole()) << "exchange " << i << " after the cut";
     LinkEnd();
     EXPECT_EQ(CommBytesAvailable(0), 0u);
     ExpectNoBox();
