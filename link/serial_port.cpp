@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <mmsystem.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 
@@ -239,10 +240,10 @@ DWORD WINAPI CommReaderThread(LPVOID param) {
         }
         // While the reply reader waits for more of a reply, the bytes it lacks are read ahead,
         // and with them the rest of what the byte likely begins.
-        SleepWhileTheLineBrings(s, wanted > likely ? wanted : likely);
+        SleepWhileTheLineBrings(s, std::max(wanted, likely));
+        // Unless the reply reader has given up meanwhile.
         wanted = BytesStillWanted(s);
-        if (wanted > 0 && likely > wanted) wanted = likely;
-        if (wanted > 0) ReadAhead(s, bytes, sizeof bytes, wanted);
+        if (wanted > 0) ReadAhead(s, bytes, sizeof bytes, std::max(wanted, likely));
     }
     return 0;
 }

@@ -126,6 +126,27 @@ void SaveBmp(const Picture& p, const std::string& path) {
     std::fclose(f);
 }
 
+// How many pixels differ between what is shown and what it must equal; when some do, both are
+// kept as NAME_shown.bmp and NAME_expected.bmp for a person to look at (with saved, only the
+// first time it is false).
+int DifferentPixels(const Picture& shown, const Picture& expected, const char* name, bool* saved = nullptr) {
+    const int different = CountDifferent(shown, expected);
+    if (different != 0 && !(saved && *saved)) {
+        if (saved) *saved = true;
+        SaveBmp(shown, WinePath(std::string(TORVIK_PICTURE_DIR "/") + name + "_shown.bmp"));
+        SaveBmp(expected, WinePath(std::string(TORVIK_PICTURE_DIR "/") + name + "_expected.bmp"));
+    }
+    return different;
+}
+
+// The window repainted, without an erase, as its own timers have it repaint: what it shows then.
+Picture Repaint(HWND window) {
+    InvalidateRect(window, nullptr, FALSE);
+    UpdateWindow(window);
+    Pump();
+    return Grab(window);
+}
+
 RECT ChildRect(HWND parent, HWND child) {
     RECT r;
     GetWindowRect(child, &r);
@@ -266,12 +287,7 @@ protected:
         DeleteObject(corner);
         const Picture painted = Grab(main_);
         EXPECT_GT(CountedChildPaints, 0) << "the reference was composed too";
-        const int different = CountDifferent(composed, painted);
-        EXPECT_EQ(different, 0);
-        if (different != 0) {
-            SaveBmp(composed, WinePath(TORVIK_PICTURE_DIR "/profile_composed.bmp"));
-            SaveBmp(painted, WinePath(TORVIK_PICTURE_DIR "/profile_children_painted.bmp"));
-        }
+        EXPECT_EQ(DifferentPixels(composed, painted, "profile_composed"), 0);
 
         // The window's paint alone: no child is left with anything to paint, and what the screen
         // shows stays so once the messages are handled.
@@ -556,17 +572,8 @@ TEST_F(ProfileViewTest, RefreshTicksShowWhatAnUncachedPaintShows) {
     auto matchesUncachedPaint = [&](const std::string& step) {
         Picture shown = Grab(main_);
         DropProfilePaintCache(state_);
-        InvalidateRect(main_, nullptr, FALSE);
-        UpdateWindow(main_);
-        Pump();
-        Picture uncached = Grab(main_);
-        const int different = CountDifferent(shown, uncached);
-        EXPECT_EQ(different, 0) << step;
-        if (different != 0 && !saved) {   // the first to differ, for a person to look at
-            saved = true;
-            SaveBmp(shown, WinePath(TORVIK_PICTURE_DIR "/profile_tick_shown.bmp"));
-            SaveBmp(uncached, WinePath(TORVIK_PICTURE_DIR "/profile_tick_uncached.bmp"));
-        }
+        const Picture uncached = Repaint(main_);
+        EXPECT_EQ(DifferentPixels(shown, uncached, "profile_tick", &saved), 0) << step;
         // That paint was not the window's own: the next tick repaints all of it once.
         tick();
     };
@@ -649,12 +656,6 @@ TEST_F(ProfileViewTest, ComposedRepaintShowsWhatTheChildrenPaintThemselves) {
 // picture shows.
 TEST_F(ProfileViewTest, RepaintsRedrawTheKeptGraphWhenWhatItShowsChanges) {
     ShowSpreadMarkers(300);
-    auto paint = [&] {
-        InvalidateRect(main_, nullptr, FALSE);
-        UpdateWindow(main_);
-        Pump();
-        return Grab(main_);
-    };
     // The styles changed below are the program's own: they are put back however the test ends.
     struct StylesBack {
         LineStyle Old[2] = {ProfileLineStyles[0], ProfileLineStyles[1]};
@@ -684,22 +685,15 @@ TEST_F(ProfileViewTest, RepaintsRedrawTheKeptGraphWhenWhatItShowsChanges) {
     };
     bool saved = false;
     for (const Step& step : steps) {
-        const Picture kept = paint();   // the graph's band kept as it stands
+        const Picture kept = Repaint(main_);   // the graph's band kept as it stands
         const RECT before = ChildRect(main_, line.Window);
         step.change();
         const RECT after = ChildRect(main_, line.Window);
         ASSERT_TRUE(EqualRect(&before, &after)) << step.name << ": the line moved";
-        const Picture shown = paint();
+        const Picture shown = Repaint(main_);
         EXPECT_GT(CountDifferent(kept, shown), 0) << step.name << ": the change does not show";
         DropProfilePaintCache(state_);
-        const Picture uncached = paint();
-        const int different = CountDifferent(shown, uncached);
-        EXPECT_EQ(different, 0) << step.name;
-        if (different != 0 && !saved) {
-            saved = true;
-            SaveBmp(shown, WinePath(TORVIK_PICTURE_DIR "/profile_kept_graph_shown.bmp"));
-            SaveBmp(uncached, WinePath(TORVIK_PICTURE_DIR "/profile_kept_graph_uncached.bmp"));
-        }
+        EXPECT_EQ(DifferentPixels(shown, Repaint(main_), "profile_kept_graph", &saved), 0) << step.name;
     }
 }
 
@@ -716,13 +710,7 @@ TEST_F(ProfileViewTest, PaintOfPartOfTheGraphLeavesTheRestAsItWas) {
     InvalidateRect(main_, &part, FALSE);
     UpdateWindow(main_);
     Pump();
-    const Picture shown = Grab(main_);
-    const int different = CountDifferent(whole, shown);
-    EXPECT_EQ(different, 0);
-    if (different != 0) {
-        SaveBmp(whole, WinePath(TORVIK_PICTURE_DIR "/profile_part_whole.bmp"));
-        SaveBmp(shown, WinePath(TORVIK_PICTURE_DIR "/profile_part_shown.bmp"));
-    }
+    EXPECT_EQ(DifferentPixels(Grab(main_), whole, "profile_part"), 0);
 }
 
 TEST_F(ProfileViewTest, DisplayModesCycleAndShow) {
